@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts the program.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+tools/install-deps.sh tools/packages-build.txt
+
+build=${BUILD_DIR:-build}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORTIN_BUILD_TESTS=OFF -DORTIN_BUILD_BENCH=OFF
+cmake --build "$build" --parallel "$(nproc)" --target ortin4doc
+exec "$build/src/app/ortin4doc" "$@"

@@ -1,0 +1,79 @@
+#pragma once
+// The main window. Its handlers are thin: each sets the view state or asks a plain
+// decision what to do, then applies the outcome to the widgets.
+//
+// The handlers are spread over three files by subject:
+//   tform_main.cpp            creation, file choice, block commands, the view routine
+//   tform_main_selection.cpp  entry-number and date selection, the input-error signal
+//   tform_main_report.cpp     the report panel and printing
+
+#include "view_routine.h"
+#include "view_state.h"
+
+#include <QMainWindow>
+
+#include <memory>
+
+class QLineEdit;
+
+namespace Ui {
+class TForm_main;
+}
+
+namespace ortin {
+
+class TForm_main : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit TForm_main(QWidget* parent = nullptr);
+    ~TForm_main() override;
+
+    // The view state, for tests that check the window agrees with itself.
+    const ViewState& viewState() const { return state_; }
+
+    // Handlers, named after their control and event.
+    void FormCreate();
+    void OpenFileClick();
+    void Button8Click();
+    void Button9Click();
+    void Button6Click();
+    void Button5Click();
+    // The view routine: loads the archive, decides the view and applies it.
+    void Button1Click();
+
+    void Button7Click();
+    void EditBlocKeyDown(QLineEdit* box, int virtualKey);
+    void EditBlocExit(QLineEdit* box);
+    void Button4Click();
+    void Button3Click();
+    void DateTimePicker2Change();
+    void SignalInputError(QLineEdit* box);
+
+    void ToolButton6Click();
+    void But1Click();
+    void But3Click();
+    void But5Click();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Applies a decided view: Edit1, the caption, the step buttons, the table, the message.
+    void applyView(const ViewOutcome& outcome);
+    // Writes the header and the rows into StringGrid1 and sets RowsShown.
+    void FillEventTable(const std::vector<ArchiveRecord>& records);
+    // The plain message box: the text, one OK button, the application's title.
+    void showMessage(const QString& text);
+
+    // Each subject wires its own signals; called once from the constructor.
+    void connectBrowsing();
+    void connectSelection();
+    void connectReport();
+    bool selectionEventFilter(QObject* watched, QEvent* event);
+
+    std::unique_ptr<Ui::TForm_main> ui;
+    ViewState state_;
+};
+
+}  // namespace ortin

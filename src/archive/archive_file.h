@@ -1,0 +1,33 @@
+#pragma once
+// Loading an archive file. The file is opened for reading and writing, as the
+// device's tools require, but nothing is ever written to it.
+
+#include "archive_image.h"
+
+#include <string>
+
+namespace ortin {
+
+enum class LoadOutcome {
+    Loaded,
+    NoFileName,  // the file name is empty
+    CannotOpen,  // missing, not a regular file, not open-able for reading and writing, unreadable
+    Empty,       // the write position is the empty marker
+};
+
+struct LoadResult {
+    LoadOutcome Outcome = LoadOutcome::NoFileName;
+    ArchiveImage Image;  // meaningful only when Loaded
+    RingOffset NewestOffset;
+};
+
+// Reads at most 7,940 bytes of the file at `path` (native path bytes). A path that
+// is not a regular file (directory, pipe, device) is CannotOpen at once and is
+// never read, so nothing waits on it. A short file reads as zero bytes past its end.
+LoadResult LoadArchive(const std::string& path);
+
+// The image of bytes already in memory, with the same outcomes as a file of those
+// bytes (Empty for the empty marker, Loaded otherwise).
+LoadResult LoadArchiveBytes(std::span<const std::uint8_t> bytes);
+
+}  // namespace ortin

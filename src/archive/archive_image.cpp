@@ -1,0 +1,28 @@
+#include "archive_image.h"
+
+#include <algorithm>
+
+namespace ortin {
+
+ArchiveImage ArchiveImage::fromFileBytes(std::span<const std::uint8_t> bytes)
+{
+    ArchiveImage image;
+    const std::size_t ringPart = std::min(bytes.size(), kRingBytes);
+    std::copy_n(bytes.begin(), ringPart, image.Ring.begin());
+    image.WriteOffset = static_cast<std::int32_t>(readLe32(bytes, kWriteOffsetAt));
+    return image;
+}
+
+ArchiveRecord ArchiveImage::recordAt(RingOffset slot) const
+{
+    return ArchiveRecord::fromBytes(
+        std::span<const std::uint8_t, kRecordBytes>(Ring.data() + slot.bytes(), kRecordBytes));
+}
+
+void ArchiveImage::setRecordAt(RingOffset slot, const ArchiveRecord& record)
+{
+    const auto bytes = record.toBytes();
+    std::copy(bytes.begin(), bytes.end(), Ring.begin() + slot.bytes());
+}
+
+}  // namespace ortin

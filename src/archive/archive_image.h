@@ -1,0 +1,33 @@
+#pragma once
+// The in-memory archive: the ring and the device's write position, built from
+// the bytes of an archive file.
+
+#include "archive_layout.h"
+#include "archive_record.h"
+#include "ring_offset.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+namespace ortin {
+
+struct ArchiveImage {
+    std::array<std::uint8_t, kRingBytes> Ring{};
+    std::int32_t WriteOffset = 0;
+
+    // The image of a file's bytes. Bytes past 7,940 are ignored; a short file
+    // reads as zero bytes past its end (blank slots, and the low bytes of the
+    // write position that are present).
+    static ArchiveImage fromFileBytes(std::span<const std::uint8_t> bytes);
+
+    // WriteOffset is the empty marker 255 (as a whole 32-bit value).
+    bool isEmpty() const { return WriteOffset == kEmptyMarker; }
+    // The slot of the newest record (see RingOffset::newestFor).
+    RingOffset newestOffset() const { return RingOffset::newestFor(WriteOffset); }
+
+    ArchiveRecord recordAt(RingOffset slot) const;
+    void setRecordAt(RingOffset slot, const ArchiveRecord& record);
+};
+
+}  // namespace ortin

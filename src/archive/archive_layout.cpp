@@ -1,0 +1,16 @@
+#include "archive_layout.h"
+
+namespace ortin {
+
+std::uint32_t readLe32(std::span<const std::uint8_t> bytes, std::size_t offset)
+{
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const std::size_t at = offset + i;
+        if (at < bytes.size())
+            value |= static_cast<std::uint32_t>(bytes[at]) << (8 * i);
+    }
+    return value;
+}
+
+}  // namespace ortin

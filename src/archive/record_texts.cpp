@@ -1,0 +1,166 @@
+#include "record_texts.h"
+
+namespace ortin {
+
+namespace {
+
+using namespace std::string_view_literals;
+
+constexpr std::array<std::string_view, 52> kEventTexts = {
+    "Норма           "sv,   // 0
+    "Пред. сигн.     "sv,   // 1
+    "Авар. сигн. "sv,       // 2
+    "Индикация   "sv,       // 3
+    "Вкл. ФБЛ    "sv,       // 4
+    "Включен. блок"sv,      // 5
+    "Отключ. блок"sv,       // 6
+    "Питание  вкл"sv,       // 7
+    "Отказ мод. 0"sv,       // 8
+    "Отказ мод. 1"sv,       // 9
+    "Отказ мод. 2"sv,       // 10
+    "Отказ мод. 3"sv,       // 11
+    "Отказ мод. 4"sv,       // 12
+    "Отказ мод.  5"sv,      // 13
+    "Отказ мод. 6"sv,       // 14
+    "Отказ мод. 7"sv,       // 15
+    "Программир. "sv,       // 16
+    "Отказ   К.П."sv,       // 17
+    "ош конфигур."sv,       // 18
+    "Ошибка Slave"sv,       // 19
+    "Питание выкл"sv,       // 20
+    "Переконфигур"sv,       // 21
+    "Ош.прогр от МИНД"sv,   // 22
+    "Отказ сопроц BECK"sv,  // 23
+    "Отказ рез. МЦП"sv,     // 24
+    "Перех на рез. МЦП"sv,  // 25
+    "Возвр на вед. МЦП"sv,  // 26
+    ""sv,                   // 27: no text
+    "Отказ   МИНД"sv,       // 28
+    "Помеха по МИСО"sv,     // 29
+    "Перезап по Reset"sv,   // 30
+    "Перезапуск WDT"sv,     // 31
+    "Отказ мод. 8"sv,       // 32
+    "Отказ мод. 9"sv,       // 33
+    "Отказ мод. 10"sv,      // 34
+    "Отказ мод. 11"sv,      // 35
+    "Отказ мод. 12"sv,      // 36
+    "Отказ мод.  13"sv,     // 37
+    "Отказ мод. 14"sv,      // 38
+    "Отказ мод. 15"sv,      // 39
+    ""sv, ""sv, ""sv, ""sv, ""sv, ""sv, ""sv, ""sv, ""sv, ""sv,  // 40 to 49: no text
+    "Отключ. реле"sv,       // 50
+    "Включ.  реле"sv,       // 51
+};
+
+constexpr std::string_view kIncorrectRecordText = "**НЕКОРР ЗАП.**";
+constexpr std::string_view kNoEntryText = "           ";  // 11 blanks
+constexpr std::string_view kBlockPrefix = "ФБ ";
+constexpr std::string_view kRelayPrefix = "реле ";
+constexpr std::string_view kNoTimeText = " ";
+
+constexpr std::uint8_t kLastEntryGroupCode = 4;
+constexpr std::uint8_t kLastPlainEntry = 192;
+constexpr std::uint8_t kRelayOffCode = 50;
+constexpr std::uint8_t kRelayOnCode = 51;
+
+void appendTwoDigits(std::string& out, std::uint8_t value)
+{
+    if (value < 10)
+        out += '0';
+    out += std::to_string(value);
+}
+
+bool allNoValue(std::uint8_t a, std::uint8_t b, std::uint8_t c)
+{
+    return a == kNoValue && b == kNoValue && c == kNoValue;
+}
+
+std::string joinParts(std::uint8_t first, std::uint8_t second, std::uint8_t third, char separator)
+{
+    std::string out;
+    out.reserve(8);
+    appendTwoDigits(out, first);
+    out += separator;
+    appendTwoDigits(out, second);
+    out += separator;
+    appendTwoDigits(out, third);
+    return out;
+}
+
+std::string timeText(std::uint8_t hours, std::uint8_t minutes, std::uint8_t seconds)
+{
+    return joinParts(hours, minutes, seconds, ':');
+}
+
+std::string dateText(std::uint8_t day, std::uint8_t month, std::uint8_t year)
+{
+    return joinParts(day, month, year, '.');
+}
+
+std::string eventCell(std::uint8_t code)
+{
+    if (const auto text = EventTexts(code))
+        return std::string(*text);
+    return std::to_string(code);
+}
+
+std::string entryCell(std::uint8_t code, std::uint8_t entry)
+{
+    if (code <= kLastEntryGroupCode) {
+        if (entry <= kLastPlainEntry)
+            return std::to_string(entry) + std::string(kNoEntryText);
+        return std::string(kBlockPrefix) + std::to_string(entry - kLastPlainEntry);
+    }
+    if (code == kRelayOffCode || code == kRelayOnCode)
+        return std::string(kRelayPrefix) + std::to_string(entry);
+    return std::string(kNoEntryText);
+}
+
+}  // namespace
+
+std::optional<std::string_view> EventTexts(std::uint8_t code)
+{
+    if (code >= kEventTexts.size() || kEventTexts[code].empty())
+        return std::nullopt;
+    return kEventTexts[code];
+}
+
+std::string TwoDigitForm(std::uint8_t value)
+{
+    std::string out;
+    appendTwoDigits(out, value);
+    return out;
+}
+
+std::string FormatRecordDateTime(std::uint8_t hours, std::uint8_t minutes, std::uint8_t seconds,
+                                 std::uint8_t day, std::uint8_t month, std::uint8_t year)
+{
+    if (allNoValue(hours, minutes, seconds) && allNoValue(day, month, year))
+        return {};
+    return timeText(hours, minutes, seconds) + ' ' + dateText(day, month, year);
+}
+
+std::string FormatRecordDateTime(const ArchiveRecord& record)
+{
+    return FormatRecordDateTime(record.Hours, record.Minutes, record.Seconds, record.Day, record.Month,
+                                record.Year);
+}
+
+RecordCells RecordCellTexts(const ArchiveRecord& record)
+{
+    if (record.EventCode == kIncorrectEvent)
+        return {std::string(kIncorrectRecordText), {}, {}, {}};
+    if (IsBlankRecord(record))
+        return {};
+    RecordCells cells;
+    cells[0] = eventCell(record.EventCode);
+    cells[1] = entryCell(record.EventCode, record.EntryNumber);
+    cells[2] = allNoValue(record.Hours, record.Minutes, record.Seconds)
+        ? std::string(kNoTimeText)
+        : timeText(record.Hours, record.Minutes, record.Seconds);
+    cells[3] = allNoValue(record.Day, record.Month, record.Year) ? std::string()
+                                                                 : dateText(record.Day, record.Month, record.Year);
+    return cells;
+}
+
+}  // namespace ortin

@@ -1,0 +1,38 @@
+#pragma once
+// The texts of a record: its date-time text and the four cells of the event table.
+// This is the one formatter; the table, the reports and the command line all use it.
+// Texts are UTF-8.
+
+#include "archive_record.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ortin {
+
+// The text of an event code 0 to 51, or none (codes 27, 40 to 49 and above 51).
+std::optional<std::string_view> EventTexts(std::uint8_t code);
+
+// Two-digit form of a time or date part: 0 to 99 as two digits ("07", "31");
+// 100 to 255 in full decimal ("100", "255").
+std::string TwoDigitForm(std::uint8_t value);
+
+// "hh:mm:ss DD.MM.YY" (17 characters when every value is 0 to 99), empty when all
+// six values are 255. A value of 100 or more is written in full ("255"), which
+// makes the text longer and moves its date part.
+std::string FormatRecordDateTime(std::uint8_t hours, std::uint8_t minutes, std::uint8_t seconds,
+                                 std::uint8_t day, std::uint8_t month, std::uint8_t year);
+std::string FormatRecordDateTime(const ArchiveRecord& record);
+
+inline constexpr std::size_t kCellCount = 4;
+using RecordCells = std::array<std::string, kCellCount>;  // event, entry, time, date
+
+// The four cell texts of a record. An incorrect record (event code 255) gives the
+// incorrect-record text and three empty texts; a blank record four empty texts.
+// Never fails: every byte combination yields four texts.
+RecordCells RecordCellTexts(const ArchiveRecord& record);
+
+}  // namespace ortin

@@ -1,0 +1,83 @@
+#include "archive_builder.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+namespace ortin::test {
+
+ArchiveBuilder::ArchiveBuilder() : bytes_(kFileBytes, 0) {}
+
+ArchiveBuilder& ArchiveBuilder::slot(std::size_t slot, const ArchiveRecord& record)
+{
+    const auto raw = record.toBytes();
+    std::copy(raw.begin(), raw.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(slot * kRecordBytes));
+    return *this;
+}
+
+ArchiveRecord SlotRecord(std::size_t slot)
+{
+    ArchiveRecord r;
+    r.EventCode = static_cast<std::uint8_t>(slot % 5);
+    r.EntryNumber = static_cast<std::uint8_t>(slot % 192 + 1);
+    r.Seconds = static_cast<std::uint8_t>(slot % 60);
+    r.Minutes = static_cast<std::uint8_t>(slot / 60 % 60);
+    r.Hours = static_cast<std::uint8_t>(slot / 3600 % 24);
+    r.Day = 24;
+    r.Month = 5;
+    r.Year = 18;
+    return r;
+}
+
+ArchiveBuilder& ArchiveBuilder::fillAll()
+{
+    for (std::size_t i = 0; i < kRingRecords; ++i)
+        slot(i, SlotRecord(i));
+    return *this;
+}
+
+ArchiveBuilder& ArchiveBuilder::writeOffset(std::int32_t value)
+{
+    const auto u = static_cast<std::uint32_t>(value);
+    return writeOffsetBytes(static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8),
+                            static_cast<std::uint8_t>(u >> 16), static_cast<std::uint8_t>(u >> 24));
+}
+
+ArchiveBuilder& ArchiveBuilder::writeOffsetBytes(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3)
+{
+    bytes_[kWriteOffsetAt + 0] = b0;
+    bytes_[kWriteOffsetAt + 1] = b1;
+    bytes_[kWriteOffsetAt + 2] = b2;
+    bytes_[kWriteOffsetAt + 3] = b3;
+    return *this;
+}
+
+std::vector<std::uint8_t> ArchiveBuilder::bytes() const { return bytes_; }
+
+LoadResult ArchiveBuilder::loaded() const { return LoadArchiveBytes(bytes_); }
+
+TempArchiveFile::TempArchiveFile(const std::vector<std::uint8_t>& bytes, const std::string& name)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "ortin-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
+    dir_ = pattern;
+    path_ = dir_ / name;
+    rewrite(bytes);
+}
+
+TempArchiveFile::~TempArchiveFile()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+}
+
+void TempArchiveFile::rewrite(const std::vector<std::uint8_t>& bytes) const
+{
+    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write test archive");
+}
+
+}  // namespace ortin::test
