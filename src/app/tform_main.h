@@ -2,10 +2,11 @@
 // The main window. Its handlers are thin: each sets the view state or asks a plain
 // decision what to do, then applies the outcome to the widgets.
 //
-// The handlers are spread over three files by subject:
+// The handlers are spread over files by subject:
 //   tform_main.cpp            creation, file choice, block commands, the view routine
 //   tform_main_selection.cpp  entry-number and date selection, the input-error signal
-//   tform_main_report.cpp     the report panel and printing
+//   tform_main_report.cpp     the report panel and its two compositions
+//   tform_main_print.cpp      printing the report
 
 #include "view_routine.h"
 #include "view_state.h"
@@ -70,6 +71,7 @@ private:
     void connectBrowsing();
     void connectSelection();
     void connectReport();
+    void connectPrint();
     bool selectionEventFilter(QObject* watched, QEvent* event);
 
     std::unique_ptr<Ui::TForm_main> ui;
