@@ -1,0 +1,344 @@
+#include "archive_builder.h"
+#include "record_texts.h"
+#include "view_routine.h"
+
+#include <gtest/gtest.h>
+
+namespace ortin {
+namespace {
+
+using test::ArchiveBuilder;
+using test::PrintTo;
+using test::SlotRecord;
+
+constexpr const char* kFile = "/arch/a1.dat";
+
+// A full ring whose write position is `writeOffset`, with the state pointing at it.
+struct Fixture {
+    explicit Fixture(std::int32_t writeOffset) : loaded(ArchiveBuilder().fillAll().writeOffset(writeOffset).loaded())
+    {
+        state.ArchiveFileName = kFile;
+    }
+    ViewOutcome run() { return DecideView(state, loaded); }
+    LoadResult loaded;
+    ViewState state;
+};
+
+// The 16 slots from `first` going back round the ring.
+std::vector<ArchiveRecord> blockFrom(int first)
+{
+    std::vector<ArchiveRecord> out;
+    for (int k = 0; k < 16; ++k)
+        out.push_back(SlotRecord(static_cast<std::size_t>(((first - k) % 992 + 992) % 992)));
+    return out;
+}
+
+TEST(ViewRoutine, PlainViewOfTheNewestBlock)
+{
+    Fixture f(8 * 100);  // newest record in slot 99
+    f.state.BlocksBack = 1;
+    const ViewOutcome out = f.run();
+    EXPECT_EQ(out.Message, ViewMessage::None);
+    EXPECT_EQ(out.Caption, std::string("Архив: файл ") + kFile);
+    EXPECT_TRUE(out.EnableStepButtons);
+    EXPECT_EQ(out.Edit1Text, FormatRecordDateTime(SlotRecord(99)));
+    EXPECT_EQ(out.Rows, blockFrom(99));
+    EXPECT_EQ(f.state.CursorOffset.bytes(), 8 * 83);  // just older than the block's last row
+}
+
+struct BlocksBackCase {
+    const char* name;
+    std::int32_t blocksBack;
+    int firstSlot;
+};
+
+class PlainViewBlocksBackTest : public testing::TestWithParam<BlocksBackCase> {};
+
+TEST_P(PlainViewBlocksBackTest, CountsBackFromTheNewest)
+{
+    Fixture f(0);  // newest record in the last slot, oldest in slot 0
+    f.state.BlocksBack = GetParam().blocksBack;
+    EXPECT_EQ(f.run().Rows, blockFrom(GetParam().firstSlot));
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, PlainViewBlocksBackTest,
+                         testing::Values(BlocksBackCase{"zero_acts_as_one", 0, 991},
+                                         BlocksBackCase{"newest", 1, 991},
+                                         BlocksBackCase{"second", 2, 975},
+                                         BlocksBackCase{"oldest_ends_on_slot_0", 62, 15}),
+                         test::CaseName);
+
+TEST(ViewRoutine, OldestBlockEndsAtTheWritePositionRoundTheRing)
+{
+    Fixture f(8 * 5);  // slot 5 is written next: it is the oldest record
+    f.state.BlocksBack = 62;
+    const auto rows = f.run().Rows.value();
+    EXPECT_EQ(rows.front(), SlotRecord(20));  // WriteOffset + 120
+    EXPECT_EQ(rows.back(), SlotRecord(5));
+}
+
+TEST(ViewRoutine, StepsWalkAndWrapRoundTheRing)
+{
+    Fixture f(8 * 100);
+    f.state.BlocksBack = 1;
+    f.run();
+    // 61 steps back reach the oldest block, the 62nd shows the newest again.
+    for (int i = 1; i <= 61; ++i) {
+        f.state.StepBack = true;
+        EXPECT_EQ(f.run().Rows, blockFrom(99 - 16 * i)) << "step " << i;
+    }
+    f.state.StepBack = true;
+    EXPECT_EQ(f.run().Rows, blockFrom(99));
+
+    // Forward from the newest block leads to the oldest one.
+    f.state.StepForward = true;
+    EXPECT_EQ(f.run().Rows, blockFrom(99 + 16));
+    f.state.StepForward = true;
+    f.state.StepBack = true;  // forward wins when both are set
+    EXPECT_EQ(f.run().Rows, blockFrom(99 + 32));
+}
+
+TEST(ViewRoutine, StepButtonsKeepTheirStateInStepAndEntryViews)
+{
+    Fixture f(8 * 100);
+    f.state.StepBack = true;
+    EXPECT_FALSE(f.run().EnableStepButtons);
+    f.state.EntryFilterMode = true;
+    f.state.EntryFilter = 1;
+    EXPECT_FALSE(f.run().EnableStepButtons);
+}
+
+struct StepCaptionCase {
+    const char* name;
+    ArchiveRecord first;
+    const char* suffix;
+};
+
+class StepCaptionTest : public testing::TestWithParam<StepCaptionCase> {};
+
+TEST_P(StepCaptionTest, TimeOnlyWhenEveryFieldIsInRange)
+{
+    EXPECT_EQ(StepCaption(kFile, GetParam().first), std::string("Архив: файл ") + kFile + GetParam().suffix);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Captions, StepCaptionTest,
+    testing::Values(StepCaptionCase{"valid", {1, 2, 0, 5, 9, 24, 5, 18}, "  время: 09:05:00 24.05.18"},
+                    StepCaptionCase{"day_0", {1, 2, 0, 5, 9, 0, 5, 18}, ""},
+                    StepCaptionCase{"month_255", {1, 2, 0, 5, 9, 24, 255, 18}, ""},
+                    StepCaptionCase{"hours_24", {1, 2, 0, 5, 24, 24, 5, 18}, ""},
+                    StepCaptionCase{"day_32", {1, 2, 0, 5, 9, 32, 5, 18}, ""},
+                    StepCaptionCase{"month_13", {1, 2, 0, 5, 9, 24, 13, 18}, ""},
+                    StepCaptionCase{"year_0", {1, 2, 0, 5, 9, 24, 5, 0}, ""},
+                    StepCaptionCase{"year_100", {1, 2, 0, 5, 9, 24, 5, 100}, ""},
+                    StepCaptionCase{"limits", {1, 2, 59, 59, 23, 31, 12, 99}, "  время: 23:59:59 31.12.99"}),
+    test::CaseName);
+
+TEST(ViewRoutine, EntrySelectionListsQualifyingRecordsNewestFirst)
+{
+    ArchiveBuilder b;
+    b.slot(3, {0, 7, 1, 0, 0, 1, 1, 18})     // oldest match
+        .slot(10, {4, 7, 2, 0, 0, 1, 1, 18})  // code 4 still qualifies
+        .slot(11, {5, 7, 3, 0, 0, 1, 1, 18})  // code 5 does not
+        .slot(12, {0, 8, 4, 0, 0, 1, 1, 18})  // other entry
+        .slot(20, {2, 7, 5, 0, 0, 1, 1, 18})  // newest match
+        .writeOffset(8 * 30);
+    ViewState state;
+    state.ArchiveFileName = kFile;
+    state.EntryFilterMode = true;
+    state.EntryFilter = 7;
+    const ViewOutcome out = DecideView(state, b.loaded());
+    ASSERT_TRUE(out.Rows);
+    ASSERT_EQ(out.Rows->size(), 3u);
+    EXPECT_EQ(out.Rows->front().Seconds, 5);
+    EXPECT_EQ(out.Rows->back().Seconds, 1);
+    EXPECT_EQ(out.Caption, std::string("Архив: файл ") + kFile + " вход № 7");
+    EXPECT_EQ(state.CursorOffset.bytes(), 8 * 29);
+}
+
+TEST(ViewRoutine, EntrySelectionNeverTakesBlankRecords)
+{
+    // Entry 0 with code 0 matches the look of a blank slot; only written records count.
+    ArchiveBuilder b;
+    b.slot(1, {0, 0, 0, 0, 0, 1, 1, 18}).writeOffset(8 * 2);
+    ViewState state;
+    state.EntryFilterMode = true;
+    state.EntryFilter = 0;
+    state.ArchiveFileName = kFile;
+    EXPECT_EQ(DecideView(state, b.loaded()).Rows->size(), 1u);
+}
+
+TEST(ViewRoutine, EntrySelectionOfAllRecords)
+{
+    ArchiveBuilder b;
+    for (std::size_t i = 0; i < 992; ++i)
+        b.slot(i, {static_cast<std::uint8_t>(i % 5), 200, 0, 0, 0, 1, 1, 18});
+    ViewState state;
+    state.ArchiveFileName = kFile;
+    state.EntryFilterMode = true;
+    state.EntryFilter = 200;
+    EXPECT_EQ(DecideView(state, b.writeOffset(0).loaded()).Rows->size(), 992u);
+}
+
+TEST(ViewRoutine, EntrySelectionWithoutMatchesSaysNoEvents)
+{
+    ArchiveBuilder b;
+    b.slot(1, {7, 9, 0, 0, 0, 1, 1, 18}).writeOffset(8 * 2);  // code above 4
+    ViewState state;
+    state.ArchiveFileName = kFile;
+    state.EntryFilterMode = true;
+    state.EntryFilter = 9;
+    const ViewOutcome out = DecideView(state, b.loaded());
+    EXPECT_EQ(out.Message, ViewMessage::NoEvents);
+    EXPECT_FALSE(out.Rows);
+    EXPECT_FALSE(out.Caption);
+    EXPECT_TRUE(out.Edit1Text);
+    EXPECT_EQ(state.CursorOffset.bytes(), 8);  // back at the newest record
+}
+
+TEST(ViewRoutine, DateSearchShowsTheBlockOfTheNewestRecordOfTheDate)
+{
+    ArchiveBuilder b;
+    b.fillAll();
+    for (std::size_t i = 500; i < 520; ++i)
+        b.slot(i, {1, 1, 0, 0, 12, 28, 5, 10});
+    b.writeOffset(8 * 600);
+    ViewState state;
+    state.ArchiveFileName = kFile;
+    state.DateSearchPending = true;
+    state.SearchDate = "28.05.10";
+    const ViewOutcome out = DecideView(state, b.loaded());
+    ASSERT_TRUE(out.Rows);
+    EXPECT_EQ(out.Caption, std::string("Архив: файл ") + kFile + "  28.05.10");
+    EXPECT_TRUE(out.EnableStepButtons);
+    EXPECT_EQ(out.Rows->front(), (ArchiveRecord{1, 1, 0, 0, 12, 28, 5, 10}));
+    EXPECT_EQ(state.CursorOffset.bytes(), 8 * (519 - 16));
+}
+
+TEST(ViewRoutine, DateSearchWrapsAndShowsDamagedDatesAsStored)
+{
+    // The only match is the oldest record (slot 5, written next); its block runs on round
+    // the ring into the newest records, one of which has no date.
+    ArchiveBuilder b;
+    b.fillAll();
+    for (std::size_t i = 0; i < 992; ++i)
+        b.slot(i, {1, 1, 0, 0, 12, 1, 1, 11});
+    const ArchiveRecord noDate{1, 1, 30, 20, 10, 255, 255, 255};
+    b.slot(5, {1, 1, 0, 0, 12, 24, 5, 18}).slot(4, noDate).writeOffset(8 * 5);
+    ViewState state;
+    state.ArchiveFileName = kFile;
+    state.DateSearchPending = true;
+    state.SearchDate = "24.05.18";
+    const ViewOutcome out = DecideView(state, b.loaded());
+    ASSERT_TRUE(out.Rows);
+    EXPECT_EQ(out.Rows->at(0), (ArchiveRecord{1, 1, 0, 0, 12, 24, 5, 18}));
+    EXPECT_EQ(out.Rows->at(1), noDate);  // slot 4, not zeroed
+}
+
+struct DateMatchCase {
+    const char* name;
+    ArchiveRecord record;
+    const char* date;
+    bool matches;
+};
+
+class DateMatchTest : public testing::TestWithParam<DateMatchCase> {};
+
+TEST_P(DateMatchTest, Match)
+{
+    EXPECT_EQ(MatchesSearchDate(GetParam().record, GetParam().date), GetParam().matches);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dates, DateMatchTest,
+    testing::Values(DateMatchCase{"same_date_any_time", {1, 1, 59, 59, 23, 28, 5, 10}, "28.05.10", true},
+                    DateMatchCase{"time_255_still_matches", {1, 1, 255, 255, 255, 28, 5, 10}, "28.05.10", true},
+                    DateMatchCase{"other_day", {1, 1, 0, 0, 0, 27, 5, 10}, "28.05.10", false},
+                    DateMatchCase{"year_100_never_passes_for_10", {1, 1, 0, 0, 0, 28, 5, 100}, "28.05.10", false},
+                    DateMatchCase{"date_255_never_zeroed_into_a_match", {1, 1, 0, 0, 0, 255, 255, 255}, "00.00.00", false},
+                    DateMatchCase{"day_255_alone", {1, 1, 0, 0, 0, 255, 5, 10}, "00.00.00", false},
+                    DateMatchCase{"blank_record_date", {0, 0, 0, 0, 0, 0, 0, 0}, "00.00.00", true},
+                    DateMatchCase{"only_first_eight_characters", {1, 1, 0, 0, 0, 28, 5, 10}, "28.05.10xyz", true}),
+    test::CaseName);
+
+TEST(ViewRoutine, DateNotFoundKeepsTheTableAndReturnsTheCursor)
+{
+    Fixture f(8 * 100);
+    f.state.DateSearchPending = true;
+    f.state.SearchDate = "01.01.01";
+    f.state.CursorOffset = RingOffset::atByte(800);
+    const ViewOutcome out = f.run();
+    EXPECT_EQ(out.Message, ViewMessage::DateNotFound);
+    EXPECT_FALSE(out.Rows);
+    EXPECT_FALSE(out.Caption);
+    EXPECT_TRUE(out.Edit1Text);
+    EXPECT_EQ(f.state.CursorOffset.bytes(), 8 * 99);
+}
+
+TEST(ViewRoutine, StepAfterAFailedSearchWorksFromTheNewest)
+{
+    Fixture f(8 * 100);
+    f.state.DateSearchPending = true;
+    f.state.SearchDate = "01.01.01";
+    f.run();
+    f.state.StepBack = true;
+    EXPECT_EQ(f.run().Rows, blockFrom(99));
+    f.state.DateSearchPending = true;
+    f.run();
+    f.state.StepForward = true;
+    EXPECT_EQ(f.run().Rows, blockFrom(99 + 32));  // NewestOffset + 256 down to + 136
+}
+
+struct LoadFailureCase {
+    const char* name;
+    LoadOutcome outcome;
+    ViewMessage message;
+};
+
+class LoadFailureTest : public testing::TestWithParam<LoadFailureCase> {};
+
+TEST_P(LoadFailureTest, ChangesNothingButTheFlags)
+{
+    ViewState state;
+    state.ArchiveFileName = kFile;
+    state.CursorOffset = RingOffset::atByte(64);
+    state.StepBack = state.StepForward = state.EntryFilterMode = state.DateSearchPending = true;
+    LoadResult failed;
+    failed.Outcome = GetParam().outcome;
+    const ViewOutcome out = DecideView(state, failed);
+    EXPECT_EQ(out.Message, GetParam().message);
+    EXPECT_FALSE(out.Edit1Text);
+    EXPECT_FALSE(out.Caption);
+    EXPECT_FALSE(out.Rows);
+    EXPECT_EQ(state.CursorOffset.bytes(), 64);
+    EXPECT_FALSE(state.StepBack || state.StepForward || state.EntryFilterMode || state.DateSearchPending);
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, LoadFailureTest,
+                         testing::Values(LoadFailureCase{"no_name", LoadOutcome::NoFileName, ViewMessage::NoFileName},
+                                         LoadFailureCase{"cannot_open", LoadOutcome::CannotOpen, ViewMessage::CannotOpen},
+                                         LoadFailureCase{"empty", LoadOutcome::Empty, ViewMessage::Empty}),
+                         test::CaseName);
+
+TEST(ViewRoutine, Edit1IsEmptyWhenTheNewestRecordHasNoTime)
+{
+    ArchiveBuilder b;
+    b.fillAll().slot(0, {1, 1, 255, 255, 255, 255, 255, 255}).writeOffset(8);
+    ViewState state;
+    state.ArchiveFileName = kFile;
+    const ViewOutcome out = DecideView(state, b.loaded());
+    EXPECT_EQ(out.Edit1Text, std::string());
+    EXPECT_TRUE(out.Rows);
+}
+
+TEST(ViewMessages, Texts)
+{
+    EXPECT_EQ(MessageText(ViewMessage::NoFileName), "Не задано имя файла архива");
+    EXPECT_EQ(MessageText(ViewMessage::CannotOpen), "Архив не удается открыть");
+    EXPECT_EQ(MessageText(ViewMessage::Empty), "архив пуст");
+    EXPECT_EQ(MessageText(ViewMessage::DateNotFound), "Указанная дата не найдена");
+    EXPECT_EQ(MessageText(ViewMessage::NoEvents), "нет событий");
+}
+
+}  // namespace
+}  // namespace ortin
