@@ -1,0 +1,344 @@
+#include "archive_builder.h"
+#include "report_text.h"
+#include "table_texts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace ortin {
+namespace {
+
+using test::ArchiveBuilder;
+using test::CaseName;
+using test::PrintTo;
+using test::SlotRecord;
+using test::TempArchiveFile;
+
+const std::string kFile = "/data/arhiv1.dat";
+const std::string kHeaderLine = "Событие\t\tНомер входа\t\t Время\t\tДата";
+const std::string kSixTabs = "\t\t\t\t\t\t";
+
+// The line of one record, cells joined by hand so the test does not lean on ReportLine.
+std::string lineOf(const ArchiveRecord& record)
+{
+    const RecordCells c = RecordCellTexts(record);
+    return c[0] + "\t\t" + c[1] + "\t\t" + c[2] + "\t\t" + c[3];
+}
+
+std::size_t slotBack(std::size_t newestSlot, std::size_t steps)
+{
+    return (newestSlot + kRingRecords - steps % kRingRecords) % kRingRecords;
+}
+
+// ---------------------------------------------------------------------------
+// One line of the report.
+
+struct LineCase {
+    const char* name;
+    RecordCells cells;
+    const char* line;
+};
+
+class ReportLineTest : public testing::TestWithParam<LineCase> {};
+
+TEST_P(ReportLineTest, CellsJoinedByTwoTabs)
+{
+    EXPECT_EQ(ReportLine(GetParam().cells), GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ReportLineTest,
+    testing::Values(
+        LineCase{"header_keeps_leading_blank", {"Событие", "Номер входа", " Время", "Дата"},
+                 "Событие\t\tНомер входа\t\t Время\t\tДата"},
+        LineCase{"blank_record_six_tabs", {"", "", "", ""}, "\t\t\t\t\t\t"},
+        LineCase{"trailing_blanks_kept", {"Норма           ", "7           ", "09:05:00", "24.05.18"},
+                 "Норма           \t\t7           \t\t09:05:00\t\t24.05.18"},
+        LineCase{"incorrect_record", {"**НЕКОРР ЗАП.**", "", "", ""}, "**НЕКОРР ЗАП.**\t\t\t\t\t\t"},
+        LineCase{"blank_time_cell", {"Авар. сигн. ", "1           ", " ", ""}, "Авар. сигн. \t\t1           \t\t \t\t"}),
+    CaseName);
+
+// ---------------------------------------------------------------------------
+// The one-table report: built from what the table shows.
+
+TEST(TableReportLines, BeforeAnyViewHasCaptionEmptyHeaderAndNoRows)
+{
+    const RecordCells emptyHeader{};
+    const auto lines = TableReportLines("Документирование", emptyHeader, {});
+    EXPECT_EQ(lines, (std::vector<std::string>{"Документирование", "", "", kSixTabs}));
+}
+
+TEST(TableReportLines, BlockViewGivesSixteenRowLinesNewestFirst)
+{
+    ViewState state;
+    state.ArchiveFileName = kFile;
+    const auto loaded = ArchiveBuilder().fillAll().writeOffset(800).loaded();
+    const ViewOutcome view = DecideView(state, loaded);
+    ASSERT_TRUE(view.reachedTable());
+
+    const auto lines = TableReportLines(*view.Caption, TableHeaderCells(), TableRowTexts(*view.Rows));
+    ASSERT_EQ(lines.size(), 4u + 16u);
+    EXPECT_EQ(lines[0], "Архив: файл " + kFile);
+    EXPECT_EQ(lines[1], "");
+    EXPECT_EQ(lines[2], "");
+    EXPECT_EQ(lines[kReportHeaderLine], kHeaderLine);
+    for (std::size_t i = 0; i < 16; ++i)
+        EXPECT_EQ(lines[4 + i], lineOf(SlotRecord(99 - i))) << "row " << i + 1;
+}
+
+TEST(TableReportLines, EntrySelectionGivesOneLinePerMatch)
+{
+    // Entry 7 in 40 slots, newest first in the table; the others belong to entry 8.
+    ArchiveBuilder builder;
+    for (std::size_t slot = 0; slot < kRingRecords; ++slot) {
+        ArchiveRecord r = SlotRecord(slot);
+        r.EntryNumber = slot % 20 == 0 && slot < 800 ? 7 : 8;
+        builder.slot(slot, r);
+    }
+    ViewState state;
+    state.ArchiveFileName = kFile;
+    state.EntryFilter = 7;
+    state.EntryFilterMode = true;
+    const ViewOutcome view = DecideView(state, builder.writeOffset(8).loaded());
+    ASSERT_TRUE(view.reachedTable());
+
+    const auto lines = TableReportLines(*view.Caption, TableHeaderCells(), TableRowTexts(*view.Rows));
+    ASSERT_EQ(lines.size(), 4u + 40u);
+    EXPECT_EQ(lines[0], "Архив: файл " + kFile + " вход № 7");
+    EXPECT_EQ(lines[kReportHeaderLine], kHeaderLine);
+    // Newest is slot 0; then going back round the ring: 780, 760, ..., 20.
+    ArchiveRecord newest = SlotRecord(0);
+    newest.EntryNumber = 7;
+    EXPECT_EQ(lines[4], lineOf(newest));
+    for (std::size_t i = 1; i < 40; ++i) {
+        ArchiveRecord r = SlotRecord(800 - 20 * i);
+        r.EntryNumber = 7;
+        EXPECT_EQ(lines[4 + i], lineOf(r)) << "row " << i + 1;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The whole archive.
+
+struct ArchiveCase {
+    const char* name;
+    ArchiveBuilder builder;
+    std::size_t newestSlot;
+};
+
+ArchiveBuilder partlyWritten()
+{
+    // Slots 0..99 written, the rest never written; newest at 99.
+    ArchiveBuilder b;
+    for (std::size_t slot = 0; slot < 100; ++slot)
+        b.slot(slot, SlotRecord(slot));
+    return b.writeOffset(800);
+}
+
+ArchiveBuilder withIncorrectAndBlankInside()
+{
+    ArchiveBuilder b;
+    b.fillAll();
+    ArchiveRecord incorrect = SlotRecord(500);
+    incorrect.EventCode = kIncorrectEvent;
+    b.slot(500, incorrect);
+    b.slot(501, ArchiveRecord{});
+    return b.writeOffset(8 * 600);
+}
+
+class WholeArchiveTest : public testing::TestWithParam<ArchiveCase> {};
+
+TEST_P(WholeArchiveTest, AllRecordsNewestToOldestEachOnce)
+{
+    const auto& c = GetParam();
+    const LoadResult loaded = c.builder.loaded();
+    int loads = 0;
+    ViewState state;
+    state.ArchiveFileName = kFile;
+    const auto report = ComposeWholeArchiveReport(state, [&](const std::string& path) {
+        ++loads;
+        EXPECT_EQ(path, kFile);
+        return loaded;
+    });
+
+    ASSERT_TRUE(report.complete());
+    EXPECT_EQ(loads, 63);
+    ASSERT_EQ(report.Lines.size(), 996u);
+    EXPECT_EQ(report.Lines[0], "Архив: файл " + kFile);  // the caption of the first view
+    EXPECT_EQ(report.Lines[1], "");
+    EXPECT_EQ(report.Lines[2], "");
+    EXPECT_EQ(report.Lines[kReportHeaderLine], kHeaderLine);
+    for (std::size_t i = 0; i < kRingRecords; ++i) {
+        const ArchiveRecord r = loaded.Image.recordAt(RingOffset::atByte(
+            static_cast<std::int64_t>(slotBack(c.newestSlot, i) * kRecordBytes)));
+        ASSERT_EQ(report.Lines[4 + i], IsBlankRecord(r) ? kSixTabs : lineOf(r)) << "line " << 4 + i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Archives, WholeArchiveTest,
+    testing::Values(ArchiveCase{"full_newest_slot_0", ArchiveBuilder().fillAll().writeOffset(8), 0},
+                    ArchiveCase{"full_write_offset_0_wraps", ArchiveBuilder().fillAll().writeOffset(0), 991},
+                    ArchiveCase{"full_newest_mid_ring", ArchiveBuilder().fillAll().writeOffset(8 * 417), 416},
+                    ArchiveCase{"partly_written_blank_lines", partlyWritten(), 99},
+                    ArchiveCase{"incorrect_and_blank_inside", withIncorrectAndBlankInside(), 599}),
+    CaseName);
+
+TEST(WholeArchive, BlankAndIncorrectRecordsInTheirPlaces)
+{
+    ViewState state;
+    state.ArchiveFileName = kFile;
+    const LoadResult loaded = withIncorrectAndBlankInside().loaded();
+    const auto report = ComposeWholeArchiveReport(state, [&](const std::string&) { return loaded; });
+    ASSERT_TRUE(report.complete());
+    // Newest 599: slot 501 is 98 back, slot 500 99 back.
+    EXPECT_EQ(report.Lines[4 + 98], kSixTabs);
+    EXPECT_EQ(report.Lines[4 + 99], "**НЕКОРР ЗАП.**\t\t\t\t\t\t");
+    EXPECT_EQ(report.Lines[4], lineOf(SlotRecord(599)));
+    EXPECT_EQ(report.Lines[995], lineOf(SlotRecord(600)));
+}
+
+TEST(WholeArchive, LeavesTheNewestBlockAndStepBackGoesOnWithTheSecond)
+{
+    const LoadResult loaded = ArchiveBuilder().fillAll().writeOffset(8 * 300).loaded();
+    const ArchiveLoader load = [&](const std::string&) { return loaded; };
+    ViewState state;
+    state.ArchiveFileName = kFile;
+    state.BlocksBack = 40;
+    state.EntryFilter = 3;
+    state.EntryFilterMode = true;  // a selection on screen is dropped
+
+    const auto report = ComposeWholeArchiveReport(state, load);
+    ASSERT_TRUE(report.complete());
+    EXPECT_EQ(report.Lines[4], lineOf(SlotRecord(299)));
+    EXPECT_EQ(state.BlocksBack, 1);
+    EXPECT_FALSE(state.EntryFilterMode);
+    EXPECT_FALSE(state.StepBack);
+
+    // The 63rd view wrapped round to the newest block.
+    ASSERT_TRUE(report.LastShownView && report.LastShownView->reachedTable());
+    const auto& shown = *report.LastShownView->Rows;
+    ASSERT_EQ(shown.size(), 16u);
+    EXPECT_EQ(shown.front(), SlotRecord(299));
+    EXPECT_EQ(shown.back(), SlotRecord(284));
+    EXPECT_EQ(report.LastShownView->Caption, StepCaption(kFile, SlotRecord(299)));
+
+    // Where a plain view of the newest block leaves the cursor.
+    ViewState plain;
+    plain.ArchiveFileName = kFile;
+    plain.BlocksBack = 1;
+    ASSERT_TRUE(RunView(plain, load).reachedTable());
+    EXPECT_EQ(state.CursorOffset, plain.CursorOffset);
+
+    state.StepBack = true;
+    const ViewOutcome next = RunView(state, load);
+    ASSERT_TRUE(next.reachedTable());
+    EXPECT_EQ(next.Rows->front(), SlotRecord(283));
+}
+
+TEST(WholeArchive, NoFileNameFailsAndChangesNothing)
+{
+    ViewState state;
+    state.BlocksBack = 5;
+    state.EntryFilterMode = true;
+    int loads = 0;
+    const auto report = ComposeWholeArchiveReport(state, [&](const std::string& path) {
+        ++loads;
+        return LoadArchive(path);
+    });
+    EXPECT_EQ(report.Failure, ViewMessage::NoFileName);
+    EXPECT_TRUE(report.Lines.empty());
+    EXPECT_FALSE(report.LastShownView);
+    EXPECT_EQ(loads, 0);
+    EXPECT_EQ(state.BlocksBack, 5);
+    EXPECT_TRUE(state.EntryFilterMode);
+}
+
+// A view that fails on the way stops the report at once: one message, no lines.
+struct FailureCase {
+    const char* name;
+    int failingLoad;  // 1 is the first view, 63 the last
+    LoadOutcome outcome;
+    ViewMessage message;
+};
+
+class WholeArchiveFailureTest : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(WholeArchiveFailureTest, StopsWithOneMessageAndNoLines)
+{
+    const auto& c = GetParam();
+    const LoadResult good = ArchiveBuilder().fillAll().writeOffset(8).loaded();
+    LoadResult bad;
+    bad.Outcome = c.outcome;
+    int loads = 0;
+    ViewState state;
+    state.ArchiveFileName = kFile;
+    const auto report = ComposeWholeArchiveReport(state, [&](const std::string&) {
+        ++loads;
+        return loads == c.failingLoad ? bad : good;
+    });
+
+    EXPECT_FALSE(report.complete());
+    EXPECT_EQ(report.Failure, c.message);
+    EXPECT_TRUE(report.Lines.empty());
+    EXPECT_EQ(loads, c.failingLoad);
+    EXPECT_FALSE(state.StepBack);
+    if (c.failingLoad == 1) {
+        EXPECT_FALSE(report.LastShownView);
+        return;
+    }
+    // The window shows the last view that succeeded: block failingLoad - 1, counted from the newest.
+    ASSERT_TRUE(report.LastShownView && report.LastShownView->reachedTable());
+    const std::size_t firstSlot = slotBack(0, static_cast<std::size_t>(c.failingLoad - 2) * 16);
+    EXPECT_EQ(report.LastShownView->Rows->front(), SlotRecord(firstSlot));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, WholeArchiveFailureTest,
+    testing::Values(FailureCase{"first_view_cannot_open", 1, LoadOutcome::CannotOpen, ViewMessage::CannotOpen},
+                    FailureCase{"first_view_empty", 1, LoadOutcome::Empty, ViewMessage::Empty},
+                    FailureCase{"second_view_cannot_open", 2, LoadOutcome::CannotOpen, ViewMessage::CannotOpen},
+                    FailureCase{"mid_way_emptied", 30, LoadOutcome::Empty, ViewMessage::Empty},
+                    FailureCase{"last_view_cannot_open", 63, LoadOutcome::CannotOpen, ViewMessage::CannotOpen}),
+    CaseName);
+
+TEST(WholeArchive, FromARealFile)
+{
+    TempArchiveFile file(ArchiveBuilder().fillAll().writeOffset(8 * 17).bytes());
+    ViewState state;
+    state.ArchiveFileName = file.pathString();
+    const auto report = ComposeWholeArchiveReport(state);
+    ASSERT_TRUE(report.complete());
+    ASSERT_EQ(report.Lines.size(), 996u);
+    EXPECT_EQ(report.Lines[0], "Архив: файл " + file.pathString());
+    EXPECT_EQ(report.Lines[4], lineOf(SlotRecord(16)));
+    EXPECT_EQ(report.Lines[995], lineOf(SlotRecord(17)));
+}
+
+// ---------------------------------------------------------------------------
+
+struct JoinCase {
+    const char* name;
+    std::vector<std::string> lines;
+    const char* text;
+};
+
+class JoinReportLinesTest : public testing::TestWithParam<JoinCase> {};
+
+TEST_P(JoinReportLinesTest, LineFeedBetweenLinesOnly)
+{
+    EXPECT_EQ(JoinReportLines(GetParam().lines), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, JoinReportLinesTest,
+    testing::Values(JoinCase{"none", {}, ""},
+                    JoinCase{"caption_and_empty_lines", {"Документирование", "", "", "\t\t\t\t\t\t"},
+                             "Документирование\n\n\n\t\t\t\t\t\t"},
+                    JoinCase{"last_line_empty", {"a", ""}, "a\n"}),
+    CaseName);
+
+}  // namespace
+}  // namespace ortin
