@@ -65,6 +65,8 @@ WholeArchiveReport ComposeWholeArchiveReport(ViewState& state, const ArchiveLoad
     lines.emplace_back();
     lines.push_back(ReportLine(TableHeaderCells()));
 
+    // The step views leave the step buttons as they are: they stay enabled by the first view.
+    const bool enableStepButtons = view.EnableStepButtons;
     for (int pass = 0; pass < kStepViews; ++pass) {
         appendRows(lines, *view.Rows);
         ViewOutcome previous = std::move(view);
@@ -73,11 +75,13 @@ WholeArchiveReport ComposeWholeArchiveReport(ViewState& state, const ArchiveLoad
         if (!view.reachedTable()) {
             report.Failure = view.Message;
             report.LastShownView = std::move(previous);
+            report.LastShownView->EnableStepButtons = enableStepButtons;
             return report;
         }
     }
     report.Lines = std::move(lines);
     report.LastShownView = std::move(view);
+    report.LastShownView->EnableStepButtons = enableStepButtons;
     return report;
 }
 

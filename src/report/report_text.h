@@ -25,8 +25,10 @@ std::vector<std::string> TableReportLines(const std::string& caption, const Reco
 struct WholeArchiveReport {
     // The 996 lines of the report; empty when it failed.
     std::vector<std::string> Lines;
-    // The last view that succeeded, for the window to show: after a complete report the
-    // 63rd view (the newest block again). None when the first view failed.
+    // What the views leave on the window, for it to apply once: the rows, caption and
+    // Edit1 text of the last view that succeeded (after a complete report the 63rd view,
+    // the newest block again), with the step buttons enabled as the first view, a plain
+    // view, enabled them. None when the first view failed.
     std::optional<ViewOutcome> LastShownView;
     // The message of the view that failed; the report stops there and has no lines.
     ViewMessage Failure = ViewMessage::None;

@@ -224,6 +224,7 @@ TEST(WholeArchive, LeavesTheNewestBlockAndStepBackGoesOnWithTheSecond)
     EXPECT_EQ(shown.front(), SlotRecord(299));
     EXPECT_EQ(shown.back(), SlotRecord(284));
     EXPECT_EQ(report.LastShownView->Caption, StepCaption(kFile, SlotRecord(299)));
+    EXPECT_TRUE(report.LastShownView->EnableStepButtons);  // as the first, plain view did
 
     // Where a plain view of the newest block leaves the cursor.
     ViewState plain;
@@ -293,6 +294,7 @@ TEST_P(WholeArchiveFailureTest, StopsWithOneMessageAndNoLines)
     ASSERT_TRUE(report.LastShownView && report.LastShownView->reachedTable());
     const std::size_t firstSlot = slotBack(0, static_cast<std::size_t>(c.failingLoad - 2) * 16);
     EXPECT_EQ(report.LastShownView->Rows->front(), SlotRecord(firstSlot));
+    EXPECT_TRUE(report.LastShownView->EnableStepButtons);
 }
 
 INSTANTIATE_TEST_SUITE_P(
