@@ -1,0 +1,50 @@
+#pragma once
+// Invented but realistic archives for trying the program out: a device's event
+// log over several days, with inputs going to warning and alarm and back, relays
+// following the alarms, power cuts, module failures and restarts.
+
+#include "archive_layout.h"
+
+#include <chrono>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace ortin::samplegen {
+
+struct SampleConfig {
+    // The same seed and settings always give the same bytes.
+    std::uint32_t Seed = 1;
+    // Records the device wrote, oldest first. More than 992 wraps the ring, so the
+    // oldest ones are overwritten; fewer leaves the slots after them blank; 0 gives
+    // an empty archive (the empty marker as write position).
+    int Events = 1400;
+    // The events are spread over about this many days from Start.
+    int Days = 10;
+    // Date of the first event; its year must lie in 2001..2099 (the records keep
+    // the year within the century, 1..99).
+    std::chrono::year_month_day Start{std::chrono::year{2024}, std::chrono::month{3}, std::chrono::day{11}};
+    // Entry numbers 1..Inputs raise the input events (1..192).
+    int Inputs = 24;
+    // Relay numbers 1..Relays follow the alarms (0..255; 0: no relay events).
+    int Relays = 8;
+    // Written slots left all zero, as a power loss during a write leaves them.
+    int BlankSlots = 4;
+    // Records marked as holding no valid event (event code 255).
+    int IncorrectRecords = 1;
+};
+
+class SampleConfigError : public std::invalid_argument {
+public:
+    using std::invalid_argument::invalid_argument;
+};
+
+// Throws SampleConfigError naming the first setting out of range.
+void CheckSampleConfig(const SampleConfig& config);
+
+// The 7,940 bytes of an archive file: the ring and the write position. The newest
+// record is never made blank or incorrect. Throws SampleConfigError.
+std::vector<std::uint8_t> GenerateSampleArchive(const SampleConfig& config);
+
+}  // namespace ortin::samplegen
