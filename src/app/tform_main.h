@@ -66,6 +66,8 @@ private:
     void FillEventTable(const std::vector<ArchiveRecord>& records);
     // The plain message box: the text, one OK button, the application's title.
     void showMessage(const QString& text);
+    // What the .ui file cannot say: tool buttons, table header, typing limits, sizes.
+    void setupControls();
 
     // Each subject wires its own signals; called once from the constructor.
     void connectBrowsing();

@@ -1,0 +1,37 @@
+#include "application.h"
+
+#include "app_texts.h"
+#include "message_boxes.h"
+
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+
+#include <exception>
+
+namespace ortin {
+
+Application::Application(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    setApplicationName(QString::fromStdString(ApplicationTitleFor(program.toStdString())));
+
+    if (qtTranslator_.load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
+                           QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(&qtTranslator_);
+}
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& failure) {
+        ShowErrorBox(activeWindow(), QString::fromUtf8(failure.what()));
+    } catch (...) {
+        ShowErrorBox(activeWindow(), QString());
+    }
+    return true;
+}
+
+}  // namespace ortin

@@ -1,0 +1,29 @@
+#pragma once
+// The application object of the program and of the window's tests.
+//
+// A failure in a handler: throw any std::exception whose what() is the message
+// (UTF-8), e.g. std::invalid_argument("'1a' is not a valid integer value"). Whatever
+// escapes an event handler reaches notify(), which shows it in the standard error box
+// (message + full stop if needed, stop icon, OK) and lets the event loop go on. The
+// handler stops where it threw; nothing is undone.
+
+#include <QApplication>
+#include <QTranslator>
+
+namespace ortin {
+
+class Application : public QApplication {
+    Q_OBJECT
+
+public:
+    // Sets the application's title from the program file's name and loads Qt's Russian
+    // translations, so that Qt's own dialogs and buttons speak Russian.
+    Application(int& argc, char** argv);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    QTranslator qtTranslator_;
+};
+
+}  // namespace ortin

@@ -1,0 +1,28 @@
+#pragma once
+// The open dialog of the archive file choice: Qt's own file dialog with two filters,
+// the default extension "dat", and a question before it accepts a name that does
+// not exist (it creates nothing). Leaves the current directory unchanged.
+
+#include <QFileDialog>
+
+#include <optional>
+
+namespace ortin {
+
+class ArchiveOpenDialog : public QFileDialog {
+    Q_OBJECT
+
+public:
+    ArchiveOpenDialog(QWidget* parent, const QString& startDirectory);
+
+    // Shows the dialog modally: the full path chosen, or none when cancelled.
+    std::optional<QString> choose();
+
+    void accept() override;
+};
+
+inline constexpr const char* kOpenDialogTitle = "Выбор файла архива";
+inline constexpr const char* kDatFilter = "Файлы типа .dat (*.dat)";
+inline constexpr const char* kAllFilesFilter = "Все файлы (*)";
+
+}  // namespace ortin
