@@ -4,6 +4,7 @@
 #include "message_boxes.h"
 
 #include <QFileInfo>
+#include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
 
@@ -16,6 +17,13 @@ Application::Application(int& argc, char** argv)
 {
     const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     setApplicationName(QString::fromStdString(ApplicationTitleFor(program.toStdString())));
+
+    // The window's face is an old 8-point sans serif; where it is missing, a condensed
+    // face of about its width keeps the captions inside their fixed-size controls.
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Tahoma"),
+                                QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("Liberation Sans Narrow"),
+                                QStringLiteral("Nimbus Sans Narrow")});
 
     if (qtTranslator_.load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
                            QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

@@ -65,6 +65,13 @@ void bindMenuEntry(QAction* entry, QAction* command)
     });
 }
 
+// The caption line's width follows its text.
+void fitCaptionWidth(QLabel* label)
+{
+    const QSize hint = label->sizeHint();
+    label->resize(hint.width(), std::max(kLabel1Height, hint.height()));
+}
+
 }  // namespace
 
 TForm_main::TForm_main(QWidget* parent)
@@ -90,6 +97,8 @@ void TForm_main::setupControls()
     resize(kClientWidth, menuBar()->sizeHint().height() + kClientHeight);
     if (const QScreen* desktop = screen())
         setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), desktop->availableGeometry()));
+
+    fitCaptionWidth(ui->Label1);
 
     // Tool bar: the two commands' buttons and a separator, named as in the window's
     // description so that they can be found.
@@ -240,7 +249,7 @@ void TForm_main::applyView(const ViewOutcome& outcome)
     if (outcome.Caption) {
         // The caption holds the file name's native bytes between fixed UTF-8 texts.
         ui->Label1->setText(QFile::decodeName(QByteArray::fromStdString(*outcome.Caption)));
-        ui->Label1->resize(ui->Label1->sizeHint().width(), std::max(kLabel1Height, ui->Label1->sizeHint().height()));
+        fitCaptionWidth(ui->Label1);
     }
     if (outcome.EnableStepButtons) {
         ui->Button5->setEnabled(true);
