@@ -1,0 +1,53 @@
+#pragma once
+// The integrity summary of an archive file (--check).
+//
+// Damage, precisely: the file is not 7,940 bytes long; or its write position is
+// outside the design range (a multiple of 8 from 0 to 7,936, or 255 for an empty
+// archive); or, in an archive that is not empty, at least one record is incorrect
+// (event code 255), out of range, or runs backwards in time. Blank slots, a ring
+// that has wrapped and unknown event codes are not damage.
+//
+// Out of range: a record, neither blank nor incorrect, whose time (hours 0..23,
+// minutes and seconds 0..59) or date (day 1..31, month 1..12, year 1..99) holds a
+// value outside those ranges; a time or a date whose three bytes are all 255 has
+// no value and is not out of range.
+// Runs backwards: walking the ring from the newest record to the oldest over the
+// records with an in-range time and date (the others are passed over), a record
+// whose date-time is later than that of the nearest newer such record: the clock
+// was set back, or the record is damaged.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace ortin::cli {
+
+struct ArchiveCheck {
+    std::string Sha256;              // of every byte of the file, lower-case hex
+    std::uint64_t FileBytes = 0;
+    std::int32_t WriteOffset = 0;    // as read (missing bytes of a short file are zero)
+    bool WriteOffsetInRange = false;
+    bool Empty = false;              // the write position is the empty marker
+    bool Wrapped = false;            // the slot written next already holds a record
+    // The counts and date-times below are taken only when the archive is not empty.
+    std::size_t BlankRecords = 0;
+    std::size_t IncorrectRecords = 0;
+    std::size_t OutOfRangeRecords = 0;
+    std::size_t BackwardsRecords = 0;
+    // FormatRecordDateTime of the newest and of the oldest record, in ring order,
+    // that has an in-range time and date; none when there is no such record.
+    std::optional<std::string> NewestDateTime;
+    std::optional<std::string> OldestDateTime;
+
+    bool damaged() const;
+};
+
+// The summary of the whole file's bytes.
+ArchiveCheck CheckArchiveBytes(std::span<const std::uint8_t> bytes);
+
+// The Russian summary, one item a line; `fileName` heads it.
+std::string CheckSummaryText(const std::string& fileName, const ArchiveCheck& check);
+
+}  // namespace ortin::cli

@@ -1,0 +1,58 @@
+#pragma once
+// The command line of ortin4report: what the user asked for, read and checked.
+// Every message is Russian; the caller prints it with the short help and exits 2.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ortin::cli {
+
+enum class Selection {
+    WholeArchive,  // default: the whole archive, newest block first
+    Block,         // --block N: the plain view of block N
+    Entry,         // --entry N: the entry-number selection
+    Date,          // --date DD.MM.YY: the block found by the date search
+    Since,         // --since PREVIOUS.dat: the records added since an earlier readout
+    Check,         // --check: the integrity summary
+};
+
+enum class OutputFormat { Text, Csv, Json };
+enum class OutputEncoding { Utf8, Cp1251 };
+
+struct CliOptions {
+    std::vector<std::string> Archives;  // as given, in order; at least one
+    Selection Mode = Selection::WholeArchive;
+    std::int32_t Block = 1;             // 1..62
+    std::int32_t Entry = 1;             // 1..255
+    std::string Date;                   // "DD.MM.YY", a real calendar date
+    std::string PreviousArchive;        // --since
+    OutputFormat Format = OutputFormat::Text;
+    OutputEncoding Encoding = OutputEncoding::Utf8;
+    bool Bom = false;                   // csv in UTF-8 only
+    std::optional<std::string> Output;  // -o: a file, or a folder for one output per input
+};
+
+struct ParsedCommandLine {
+    enum class Kind { Run, Help, UsageError };
+    Kind Outcome = Kind::UsageError;
+    CliOptions Options;
+    std::string Error;  // Russian, for UsageError
+};
+
+// Reads the arguments that follow the program name. --help wins over everything
+// else; any other fault of the line (unknown option, missing or repeated value,
+// value out of range, options that do not go together) is a UsageError.
+// The options --block, --entry, --date, --since and --check exclude one another;
+// --check writes text only; --bom needs csv in UTF-8; json is always UTF-8;
+// csv for several inputs needs an output folder, since one csv holds one archive.
+// Whether -o names a folder is not decided here (see output_plan.h).
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// The full Russian help (--help) and the short one printed after a usage error.
+std::string_view HelpText();
+std::string_view ShortHelpText();
+
+}  // namespace ortin::cli

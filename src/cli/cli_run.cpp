@@ -1,0 +1,322 @@
+#include "cli_run.h"
+
+#include "archive_check.h"
+#include "archive_document.h"
+#include "output_formats.h"
+
+// lib
+#include "archive_file.h"
+#include "view_messages.h"
+
+// Std
+#include <cerrno>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <set>
+
+// POSIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ortin::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kProgram = "ortin4report: ";
+
+std::string extensionFor(const CliOptions& options)
+{
+    if (options.Mode == Selection::Check)
+        return ".check.txt";
+    switch (options.Format) {
+    case OutputFormat::Csv:
+        return ".csv";
+    case OutputFormat::Json:
+        return ".json";
+    case OutputFormat::Text:
+        break;
+    }
+    return ".txt";
+}
+
+int usage(std::ostream& err, const std::string& message)
+{
+    err << kProgram << message << '\n' << ShortHelpText();
+    return kExitUsage;
+}
+
+bool sameFile(const fs::path& a, const fs::path& b)
+{
+    std::error_code error;
+    return fs::equivalent(a, b, error) && !error;
+}
+
+bool isAnInput(const fs::path& output, const std::vector<std::string>& archives)
+{
+    for (const auto& archive : archives) {
+        if (!archive.empty() && sameFile(output, archive))
+            return true;
+    }
+    return false;
+}
+
+// The whole file, read only; none when it is not a regular file or cannot be read.
+std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path)
+{
+    struct stat before {};
+    if (::stat(path.c_str(), &before) != 0 || !S_ISREG(before.st_mode))
+        return std::nullopt;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    const std::unique_ptr<const int, void (*)(const int*)> closer(&fd, [](const int* p) { ::close(*p); });
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode))
+        return std::nullopt;
+    std::vector<std::uint8_t> bytes;
+    std::array<std::uint8_t, 65536> chunk{};
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + n);
+    }
+    return bytes;
+}
+
+// Where the documents go.
+class OutputSink {
+public:
+    enum class Kind { Stream, File, Folder };
+
+    OutputSink(std::ostream& out, Kind kind, fs::path path, std::vector<std::string> names)
+        : out_(out), kind_(kind), path_(std::move(path)), names_(std::move(names))
+    {
+    }
+
+    // The path written for input `index`, for messages.
+    std::string targetName(std::size_t index) const
+    {
+        return kind_ == Kind::Folder ? (path_ / names_[index]).string() : path_.string();
+    }
+
+    // Writes the document of input `index`; false when the output cannot be written.
+    bool write(std::size_t index, const std::string& bytes)
+    {
+        switch (kind_) {
+        case Kind::Stream:
+            out_ << bytes;
+            out_.flush();
+            return static_cast<bool>(out_);
+        case Kind::File:
+            if (!file_.is_open()) {
+                file_.open(path_, std::ios::binary | std::ios::trunc);
+                if (!file_)
+                    return false;
+            }
+            file_ << bytes;
+            file_.flush();
+            return static_cast<bool>(file_);
+        case Kind::Folder: {
+            std::ofstream one(path_ / names_[index], std::ios::binary | std::ios::trunc);
+            one << bytes;
+            one.close();
+            return static_cast<bool>(one);
+        }
+        }
+        return false;
+    }
+
+private:
+    std::ostream& out_;
+    Kind kind_;
+    fs::path path_;
+    std::vector<std::string> names_;
+    std::ofstream file_;
+};
+
+struct FileResult {
+    std::optional<std::string> Bytes;  // the document in UTF-8; none when the file failed
+    bool Damaged = false;
+};
+
+void reportFailure(std::ostream& err, const std::string& fileName, ViewMessage message)
+{
+    err << fileName << ": " << MessageText(message) << '\n';
+}
+
+std::string formatDocument(const ArchiveDocument& document, const CliOptions& options)
+{
+    switch (options.Format) {
+    case OutputFormat::Csv:
+        return CsvDocument(document, options.Bom);
+    case OutputFormat::Json:
+        return JsonDocument(document);
+    case OutputFormat::Text:
+        break;
+    }
+    return TextReport(document);
+}
+
+FileResult checkOne(const std::string& archive, const std::string& fileName, std::ostream& err)
+{
+    FileResult result;
+    if (archive.empty()) {
+        reportFailure(err, fileName, ViewMessage::NoFileName);
+        return result;
+    }
+    const auto bytes = readWholeFile(archive);
+    if (!bytes) {
+        reportFailure(err, fileName, ViewMessage::CannotOpen);
+        return result;
+    }
+    const ArchiveCheck check = CheckArchiveBytes(*bytes);
+    result.Bytes = CheckSummaryText(fileName, check);
+    result.Damaged = check.damaged();
+    return result;
+}
+
+FileResult documentOne(const std::string& archive, const std::string& fileName, const CliOptions& options,
+                       const std::optional<LoadResult>& previous, const std::string& previousName,
+                       std::ostream& err)
+{
+    FileResult result;
+    const LoadResult loaded = LoadArchive(archive);
+    DocumentOutcome outcome;
+    if (options.Mode == Selection::Since && previous) {
+        SinceDocument since = DocumentSince(fileName, loaded, previousName, *previous);
+        if (since.Notice == SinceNotice::NoOverlap)
+            err << fileName << ": не перекрывается с " << previousName << ", выводится весь архив\n";
+        else if (since.Notice == SinceNotice::NothingNew)
+            err << fileName << ": новых записей после " << previousName << " нет\n";
+        outcome = std::move(since.Outcome);
+    } else {
+        outcome = DocumentArchive(options, fileName, loaded);
+    }
+    if (!outcome.Document) {
+        reportFailure(err, fileName, outcome.Failure);
+        return result;
+    }
+    result.Bytes = formatDocument(*outcome.Document, options);
+    return result;
+}
+
+int run(const CliOptions& options, std::ostream& out, std::ostream& err)
+{
+    // Where to write, decided and checked before anything is read.
+    auto kind = OutputSink::Kind::Stream;
+    fs::path outputPath;
+    if (options.Output) {
+        outputPath = *options.Output;
+        std::error_code error;
+        const bool folder = fs::is_directory(outputPath, error) || options.Output->back() == '/';
+        kind = folder ? OutputSink::Kind::Folder : OutputSink::Kind::File;
+    }
+    if (options.Format == OutputFormat::Csv && options.Archives.size() > 1 && kind != OutputSink::Kind::Folder)
+        return usage(err, "для нескольких архивов в формате csv -o должен указывать папку");
+    if (kind == OutputSink::Kind::File && isAnInput(outputPath, options.Archives))
+        return usage(err, "-o указывает на один из файлов архивов, а они не перезаписываются");
+
+    std::vector<std::string> names;
+    if (kind == OutputSink::Kind::Folder) {
+        names = OutputFileNames(options.Archives, options);
+        std::error_code error;
+        fs::create_directories(outputPath, error);
+        if (!fs::is_directory(outputPath)) {
+            err << kProgram << "не удается создать папку " << outputPath.string() << '\n';
+            return kExitFileFailed;
+        }
+    }
+    OutputSink sink(out, kind, outputPath, names);
+
+    std::optional<LoadResult> previous;
+    std::string previousName;
+    if (options.Mode == Selection::Since) {
+        previousName = FullPathFor(options.PreviousArchive);
+        previous = LoadArchive(options.PreviousArchive);
+        if (previous->Outcome == LoadOutcome::NoFileName || previous->Outcome == LoadOutcome::CannotOpen) {
+            reportFailure(err, previousName, MessageFor(previous->Outcome));
+            return kExitFileFailed;
+        }
+    }
+
+    bool anyFailed = false;
+    bool anyDamaged = false;
+    for (std::size_t i = 0; i < options.Archives.size(); ++i) {
+        const std::string& archive = options.Archives[i];
+        const std::string fileName = FullPathFor(archive);
+        if (kind == OutputSink::Kind::Folder && isAnInput(outputPath / names[i], options.Archives)) {
+            err << fileName << ": " << sink.targetName(i) << " - файл архива, он не перезаписывается\n";
+            anyFailed = true;
+            continue;
+        }
+        FileResult result = options.Mode == Selection::Check
+            ? checkOne(archive, fileName, err)
+            : documentOne(archive, fileName, options, previous, previousName, err);
+        if (!result.Bytes) {
+            anyFailed = true;
+            continue;
+        }
+        anyDamaged = anyDamaged || result.Damaged;
+        if (options.Encoding == OutputEncoding::Cp1251) {
+            EncodedText encoded = ToCp1251(*result.Bytes);
+            if (encoded.Replaced > 0)
+                err << fileName << ": знаков, которых нет в cp1251, заменено на «?»: " << encoded.Replaced << '\n';
+            result.Bytes = std::move(encoded.Bytes);
+        }
+        if (!sink.write(i, *result.Bytes)) {
+            err << fileName << ": не удается записать " << sink.targetName(i) << '\n';
+            anyFailed = true;
+        }
+    }
+    if (anyFailed)
+        return kExitFileFailed;
+    return anyDamaged ? kExitDamage : kExitOk;
+}
+
+}  // namespace
+
+std::vector<std::string> OutputFileNames(const std::vector<std::string>& archives, const CliOptions& options)
+{
+    const std::string extension = extensionFor(options);
+    std::vector<std::string> names;
+    std::set<std::string> taken;
+    for (const auto& archive : archives) {
+        std::string stem = fs::path(archive).stem().string();
+        if (stem.empty())
+            stem = "archive";
+        std::string name = stem + extension;
+        for (int n = 2; taken.contains(name); ++n)
+            name = stem + "-" + std::to_string(n) + extension;
+        taken.insert(name);
+        names.push_back(name);
+    }
+    return names;
+}
+
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    const ParsedCommandLine parsed = ParseCommandLine(args);
+    switch (parsed.Outcome) {
+    case ParsedCommandLine::Kind::Help:
+        out << HelpText();
+        out.flush();
+        return kExitOk;
+    case ParsedCommandLine::Kind::UsageError:
+        return usage(err, parsed.Error);
+    case ParsedCommandLine::Kind::Run:
+        break;
+    }
+    return run(parsed.Options, out, err);
+}
+
+}  // namespace ortin::cli

@@ -1,0 +1,156 @@
+#include "output_formats.h"
+
+// lib
+#include "report_text.h"
+
+// Std
+#include <array>
+#include <cerrno>
+#include <stdexcept>
+#include <vector>
+
+// third party
+#include <iconv.h>
+#include <nlohmann/json.hpp>
+
+namespace ortin::cli {
+
+namespace {
+
+constexpr std::string_view kCsvHeader = "Смещение,Событие,Номер входа,Время,Дата";
+constexpr std::string_view kCrLf = "\r\n";
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+// The length of the UTF-8 sequence that starts at `text[0]`, or 1 for a byte that
+// cannot start one.
+std::size_t utf8SequenceLength(std::string_view text)
+{
+    const auto lead = static_cast<unsigned char>(text.front());
+    std::size_t length = 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        length = 3;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        length = 4;
+    if (length > text.size())
+        return 1;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+            return 1;
+    }
+    return length;
+}
+
+class Iconv {
+public:
+    Iconv(const char* to, const char* from) : handle_(::iconv_open(to, from))
+    {
+        if (handle_ == reinterpret_cast<iconv_t>(-1))
+            throw std::runtime_error("iconv_open");
+    }
+    ~Iconv() { ::iconv_close(handle_); }
+    Iconv(const Iconv&) = delete;
+    Iconv& operator=(const Iconv&) = delete;
+    iconv_t get() const { return handle_; }
+
+private:
+    iconv_t handle_;
+};
+
+}  // namespace
+
+std::string TextReport(const ArchiveDocument& document)
+{
+    std::vector<RecordCells> rows;
+    rows.reserve(document.Rows.size());
+    for (const auto& row : document.Rows)
+        rows.push_back(row.Cells);
+    std::string text = JoinReportLines(TableReportLines(document.Caption, DocumentHeaderCells(), rows));
+    text += '\n';
+    return text;
+}
+
+std::string CsvField(std::string_view text)
+{
+    if (text.find_first_of("\",\r\n") == std::string_view::npos)
+        return std::string(text);
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += '"';
+    for (const char c : text) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    quoted += '"';
+    return quoted;
+}
+
+std::string CsvDocument(const ArchiveDocument& document, bool bom)
+{
+    std::string csv;
+    csv.reserve(64 * (document.Rows.size() + 1));
+    if (bom)
+        csv += kUtf8Bom;
+    csv += kCsvHeader;
+    csv += kCrLf;
+    for (const auto& row : document.Rows) {
+        csv += std::to_string(row.Slot.bytes());
+        for (const auto& cell : row.Cells) {
+            csv += ',';
+            csv += CsvField(cell);
+        }
+        csv += kCrLf;
+    }
+    return csv;
+}
+
+std::string JsonDocument(const ArchiveDocument& document)
+{
+    nlohmann::ordered_json records = nlohmann::ordered_json::array();
+    for (const auto& row : document.Rows) {
+        const auto bytes = row.Record.toBytes();
+        records.push_back({
+            {"offset", row.Slot.bytes()},
+            {"bytes", bytes},
+            {"event", row.Cells[0]},
+            {"entry", row.Cells[1]},
+            {"time", row.Cells[2]},
+            {"date", row.Cells[3]},
+        });
+    }
+    nlohmann::ordered_json object;
+    object["caption"] = document.Caption;
+    object["records"] = std::move(records);
+    std::string text = object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    text += '\n';
+    return text;
+}
+
+EncodedText ToCp1251(std::string_view utf8)
+{
+    Iconv converter("CP1251", "UTF-8");
+    EncodedText encoded;
+    encoded.Bytes.reserve(utf8.size());
+    std::array<char, 4096> buffer{};
+    std::string_view rest = utf8;
+    while (!rest.empty()) {
+        char* in = const_cast<char*>(rest.data());  // iconv's signature; the input is not written
+        std::size_t inLeft = rest.size();
+        char* out = buffer.data();
+        std::size_t outLeft = buffer.size();
+        const std::size_t result = ::iconv(converter.get(), &in, &inLeft, &out, &outLeft);
+        encoded.Bytes.append(buffer.data(), buffer.size() - outLeft);
+        rest.remove_prefix(rest.size() - inLeft);
+        if (result == static_cast<std::size_t>(-1) && errno != E2BIG) {
+            // EILSEQ: no cp1251 code, or not UTF-8; EINVAL: cut short at the end.
+            encoded.Bytes += '?';
+            ++encoded.Replaced;
+            rest.remove_prefix(utf8SequenceLength(rest));
+        }
+    }
+    return encoded;
+}
+
+}  // namespace ortin::cli

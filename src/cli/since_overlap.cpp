@@ -1,0 +1,47 @@
+#include "since_overlap.h"
+
+// Std
+#include <array>
+
+namespace ortin::cli {
+
+namespace {
+
+using RingRecords = std::array<ArchiveRecord, kRingRecords>;
+
+RingRecords newestFirst(const ArchiveImage& image)
+{
+    RingRecords records;
+    RingOffset slot = image.newestOffset();
+    for (auto& record : records) {
+        record = image.recordAt(slot);
+        slot = slot.stepBack();
+    }
+    return records;
+}
+
+}  // namespace
+
+std::optional<RingOverlap> FindOverlap(const ArchiveImage& previous, const ArchiveImage& current)
+{
+    const RingRecords older = newestFirst(previous);
+    const RingRecords newer = newestFirst(current);
+
+    std::optional<RingOverlap> best;
+    for (std::size_t start = 0; start < kRingRecords; ++start) {
+        // A run longer than what is left of the ring cannot beat the best one.
+        if (best && kRingRecords - start <= best->RunLength)
+            break;
+        std::size_t run = 0;
+        bool anyWritten = false;
+        while (start + run < kRingRecords && newer[start + run] == older[run]) {
+            anyWritten = anyWritten || !IsBlankRecord(older[run]);
+            ++run;
+        }
+        if (run > 0 && anyWritten && (!best || run > best->RunLength))
+            best = RingOverlap{start, run};
+    }
+    return best;
+}
+
+}  // namespace ortin::cli
