@@ -1,13 +1,83 @@
 // The report panel and its two compositions.
 #include "tform_main.h"
 
+#include "report_text.h"
 #include "ui_tform_main.h"
+
+#include <QFile>
+#include <QTableWidgetItem>
+
+#include <algorithm>
+#include <span>
+#include <string_view>
 
 namespace ortin {
 
-void TForm_main::connectReport() {}
-void TForm_main::ToolButton6Click() {}
-void TForm_main::But1Click() {}
-void TForm_main::But3Click() {}
+namespace {
+
+std::string cellText(const QTableWidgetItem* item)
+{
+    return item != nullptr ? item->text().toStdString() : std::string();
+}
+
+// The report box takes the whole text at once, so it lays the text out once rather
+// than once per line.
+void showReport(QPlainTextEdit* box, const QString& text)
+{
+    box->setPlainText(text);
+}
+
+}  // namespace
+
+void TForm_main::connectReport()
+{
+    connect(ui->APrint, &QAction::triggered, this, &TForm_main::ToolButton6Click);
+    connect(ui->But1, &QPushButton::clicked, this, &TForm_main::But1Click);
+    connect(ui->But3, &QPushButton::clicked, this, &TForm_main::But3Click);
+}
+
+void TForm_main::ToolButton6Click()
+{
+    ui->GroupBoxPrint->setVisible(true);
+}
+
+void TForm_main::But1Click()
+{
+    // The report of what the table shows: its header row and data rows 1..RowsShown
+    // (widget rows 0..RowsShown - 1 below the header), read back from the cells.
+    const QTableWidget* grid = ui->StringGrid1;
+    RecordCells header;
+    for (std::size_t column = 0; column < header.size(); ++column)
+        header[column] = cellText(grid->horizontalHeaderItem(static_cast<int>(column)));
+
+    const std::int32_t rowsShown = state_.RowsShown;
+    std::vector<RecordCells> rows(static_cast<std::size_t>(std::max(rowsShown, 0)));
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        for (std::size_t column = 0; column < kCellCount; ++column)
+            rows[row][column] = cellText(grid->item(static_cast<int>(row), static_cast<int>(column)));
+    }
+
+    const auto lines = TableReportLines(ui->Label1->text().toStdString(), header, rows);
+    showReport(ui->RichEdit1, QString::fromStdString(JoinReportLines(lines)));
+}
+
+void TForm_main::But3Click()
+{
+    const WholeArchiveReport report = ComposeWholeArchiveReport(state_);
+    if (report.LastShownView)
+        applyView(*report.LastShownView);
+    if (!report.complete()) {
+        // The report box keeps the report it had.
+        const std::string_view message = MessageText(report.Failure);
+        showMessage(QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size())));
+        return;
+    }
+    // The caption line holds the file name's native bytes, decoded as the caption is.
+    const std::span<const std::string> lines(report.Lines);
+    QString text = QFile::decodeName(QByteArray::fromStdString(lines.front()));
+    text += QLatin1Char('\n');
+    text += QString::fromStdString(JoinReportLines(lines.subspan(1)));
+    showReport(ui->RichEdit1, text);
+}
 
 }  // namespace ortin

@@ -85,7 +85,7 @@ WholeArchiveReport ComposeWholeArchiveReport(ViewState& state, const ArchiveLoad
     return report;
 }
 
-std::string JoinReportLines(const std::vector<std::string>& lines)
+std::string JoinReportLines(std::span<const std::string> lines)
 {
     std::string text;
     std::size_t size = 0;

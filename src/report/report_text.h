@@ -7,6 +7,7 @@
 #include "view_routine.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,8 @@ struct WholeArchiveReport {
 // name fails with its message and changes nothing.
 WholeArchiveReport ComposeWholeArchiveReport(ViewState& state, const ArchiveLoader& load = LoadArchive);
 
-// The lines joined by line feeds, with no line feed after the last.
-std::string JoinReportLines(const std::vector<std::string>& lines);
+// The lines joined by line feeds, with no line feed after the last: the report box's
+// whole text, set in one go.
+std::string JoinReportLines(std::span<const std::string> lines);
 
 }  // namespace ortin
