@@ -1,0 +1,98 @@
+#include "cli_fixtures.h"
+
+#include "cli_run.h"
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace ortin::cli::test {
+
+ArchiveRecord MixedRecord(std::size_t slot)
+{
+    if (slot % 97 == 3) {
+        ArchiveRecord blank;
+        blank.Year = 18;
+        return blank;
+    }
+    ArchiveRecord r;
+    r.EventCode = slot % 53 == 7 ? kIncorrectEvent : static_cast<std::uint8_t>(slot * 7 % 56);
+    r.EntryNumber = static_cast<std::uint8_t>(slot * 37 % 256);
+    r.Hours = static_cast<std::uint8_t>(slot % 24);
+    r.Minutes = static_cast<std::uint8_t>(slot * 7 % 60);
+    r.Seconds = static_cast<std::uint8_t>(slot * 13 % 60);
+    r.Day = static_cast<std::uint8_t>(1 + slot % 28);
+    r.Month = static_cast<std::uint8_t>(1 + slot % 12);
+    r.Year = static_cast<std::uint8_t>(17 + slot % 3);
+    if (slot % 41 == 9)
+        r.Hours = r.Minutes = r.Seconds = kNoValue;
+    if (slot % 43 == 11)
+        r.Day = r.Month = r.Year = kNoValue;
+    if (slot % 211 == 13)
+        r.Hours = 30;  // out of range
+    return r;
+}
+
+std::vector<std::uint8_t> MixedArchive()
+{
+    ortin::test::ArchiveBuilder builder;
+    for (std::size_t slot = 0; slot < kRingRecords; ++slot)
+        builder.slot(slot, MixedRecord(slot));
+    return builder.writeOffset(1000).bytes();
+}
+
+std::vector<std::uint8_t> YoungArchive()
+{
+    ortin::test::ArchiveBuilder builder;
+    for (std::size_t slot = 0; slot < 40; ++slot)
+        builder.slot(slot, ortin::test::SlotRecord(slot));
+    return builder.writeOffset(40 * 8).bytes();
+}
+
+ArchiveRecord DeviceRecord(std::size_t k)
+{
+    ArchiveRecord r;
+    r.EventCode = static_cast<std::uint8_t>(k % 5);
+    r.EntryNumber = static_cast<std::uint8_t>(k % 192 + 1);
+    r.Seconds = static_cast<std::uint8_t>(k % 60);
+    r.Minutes = static_cast<std::uint8_t>(k / 60 % 60);
+    r.Hours = static_cast<std::uint8_t>(k / 3600 % 24);
+    r.Day = static_cast<std::uint8_t>(1 + k / 86400 % 28);
+    r.Month = 5;
+    r.Year = 18;
+    return r;
+}
+
+std::vector<std::uint8_t> DeviceReadout(std::size_t written)
+{
+    ortin::test::ArchiveBuilder builder;
+    const std::size_t first = written > kRingRecords ? written - kRingRecords : 0;
+    for (std::size_t k = first; k < written; ++k)
+        builder.slot(k % kRingRecords, DeviceRecord(k));
+    return builder.writeOffset(static_cast<std::int32_t>(written % kRingRecords * kRecordBytes)).bytes();
+}
+
+CliRun RunWith(const std::vector<std::string>& args)
+{
+    std::ostringstream out;
+    std::ostringstream err;
+    CliRun run;
+    run.Status = RunCli(args, out, err);
+    run.Out = out.str();
+    run.Err = err.str();
+    return run;
+}
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace ortin::cli::test

@@ -1,0 +1,41 @@
+#pragma once
+// Archives and runs for the tests of ortin4report.
+
+#include "archive_builder.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace ortin::cli::test {
+
+// A record of every kind, by slot: all event codes 0..55 and 255, plain, block and
+// relay entries, blank slots, times and dates without value, out-of-range fields.
+ArchiveRecord MixedRecord(std::size_t slot);
+
+// The whole ring of MixedRecord, write position 1,000.
+std::vector<std::uint8_t> MixedArchive();
+
+// A young ring: 40 records written from slot 0 (SlotRecord), the rest blank.
+std::vector<std::uint8_t> YoungArchive();
+
+// A device that has written `written` records in all, record k into slot k % 992,
+// each record distinct (its number in the entry, time and date): the readout of its ring.
+std::vector<std::uint8_t> DeviceReadout(std::size_t written);
+// The record the device writes as its k-th.
+ArchiveRecord DeviceRecord(std::size_t k);
+
+struct CliRun {
+    int Status = -1;
+    std::string Out;
+    std::string Err;
+};
+
+// RunCli with these arguments, capturing both streams.
+CliRun RunWith(const std::vector<std::string>& args);
+
+// The file's bytes.
+std::vector<std::uint8_t> ReadBytes(const std::string& path);
+std::string ReadText(const std::string& path);
+
+}  // namespace ortin::cli::test

@@ -1,0 +1,79 @@
+// The installed program itself: its exit status for each kind of outcome.
+
+#include "cli_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace ortin::cli::test {
+namespace {
+
+using ortin::test::ArchiveBuilder;
+using ortin::test::CaseName;
+using ortin::test::PrintTo;
+using ortin::test::TempArchiveFile;
+
+// Runs the program with its output thrown away; its exit status, or -1.
+int runProgram(const std::vector<std::string>& args)
+{
+    std::vector<std::string> argv = {ORTIN4REPORT_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> pointers;
+    for (auto& arg : argv)
+        pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+struct StatusCase {
+    const char* name;
+    std::vector<std::string> args;  // "A": a sound archive, "M": a missing one, "X": a damaged one
+    int status;
+};
+
+class ExitStatus : public ::testing::TestWithParam<StatusCase> {};
+
+TEST_P(ExitStatus, TellsTheOutcome)
+{
+    const TempArchiveFile sound(DeviceReadout(1500), "sound.dat");
+    const TempArchiveFile damaged(ArchiveBuilder().fillAll().writeOffset(3).bytes(), "damaged.dat");
+    std::vector<std::string> args = GetParam().args;
+    for (auto& arg : args) {
+        if (arg == "A")
+            arg = sound.pathString();
+        else if (arg == "M")
+            arg = (sound.path().parent_path() / "missing.dat").string();
+        else if (arg == "X")
+            arg = damaged.pathString();
+    }
+    EXPECT_EQ(runProgram(args), GetParam().status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, ExitStatus,
+                         ::testing::Values(StatusCase{"report", {"A"}, 0},
+                                           StatusCase{"help", {"--help"}, 0},
+                                           StatusCase{"missing_file", {"M", "A"}, 1},
+                                           StatusCase{"usage_error", {"--block", "0", "A"}, 2},
+                                           StatusCase{"damage_found", {"--check", "A", "X"}, 3}),
+                         CaseName);
+
+}  // namespace
+}  // namespace ortin::cli::test

@@ -1,0 +1,195 @@
+// ortin4report's text output against the window's reports, composed by the core:
+// the two must stay byte-for-byte equal.
+
+#include "archive_document.h"
+#include "cli_fixtures.h"
+
+#include "report_text.h"
+#include "table_texts.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <functional>
+
+namespace ortin::cli::test {
+namespace {
+
+using ortin::test::ArchiveBuilder;
+using ortin::test::CaseName;
+using ortin::test::PrintTo;
+using ortin::test::TempArchiveFile;
+
+struct ArchiveCase {
+    const char* name;
+    std::function<std::vector<std::uint8_t>()> bytes;
+};
+
+std::vector<std::uint8_t> fullRingAt(std::int32_t writeOffset)
+{
+    return ArchiveBuilder().fillAll().writeOffset(writeOffset).bytes();
+}
+
+const ArchiveCase kArchives[] = {
+    {"mixed_records", MixedArchive},
+    {"young_ring", YoungArchive},
+    {"full_ring_write_offset_0", [] { return fullRingAt(0); }},
+    {"full_ring_write_offset_7936", [] { return fullRingAt(7936); }},
+    {"write_offset_FFFFFFFF", [] { return ArchiveBuilder().fillAll().writeOffsetBytes(0xFF, 0xFF, 0xFF, 0xFF).bytes(); }},
+    {"write_offset_not_a_slot", [] { return fullRingAt(1003); }},
+    {"write_offset_past_ring", [] { return fullRingAt(9000); }},
+    {"short_file", [] {
+         auto bytes = MixedArchive();
+         bytes.resize(5000);
+         return bytes;
+     }},
+    {"long_file", [] {
+         auto bytes = MixedArchive();
+         bytes.resize(9000, 0x55);
+         return bytes;
+     }},
+};
+
+class WholeArchiveReport : public ::testing::TestWithParam<ArchiveCase> {};
+
+TEST_P(WholeArchiveReport, EqualsTheWindowsReport)
+{
+    const TempArchiveFile file(GetParam().bytes());
+    ViewState window;
+    window.ArchiveFileName = file.pathString();  // the dialog's full path
+    const ortin::WholeArchiveReport report = ComposeWholeArchiveReport(window);
+    ASSERT_TRUE(report.complete());
+
+    const CliRun run = RunWith({file.pathString()});
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Err, "");
+    EXPECT_EQ(run.Out, JoinReportLines(report.Lines) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Archives, WholeArchiveReport, ::testing::ValuesIn(kArchives), CaseName);
+
+// The selections against the window's one-table report after the same view.
+struct SelectionCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::function<void(ViewState&)> command;  // what the window's command sets
+};
+
+const SelectionCase kSelections[] = {
+    {"block_1", {"--block", "1"}, [](ViewState& s) { s.BlocksBack = 1; }},
+    {"block_17", {"--block", "17"}, [](ViewState& s) { s.BlocksBack = 17; }},
+    {"block_62", {"--block", "62"}, [](ViewState& s) { s.BlocksBack = 62; }},
+    {"entry_of_a_block", {"--entry", "200"}, [](ViewState& s) { s.EntryFilter = 200; s.EntryFilterMode = true; }},
+    {"entry_40", {"--entry", "40"}, [](ViewState& s) { s.EntryFilter = 40; s.EntryFilterMode = true; }},
+    {"date_of_newest", {"--date", "13.05.18"}, [](ViewState& s) { s.SearchDate = "13.05.18"; s.DateSearchPending = true; }},
+    {"date_further_back", {"--date", "25.09.19"}, [](ViewState& s) { s.SearchDate = "25.09.19"; s.DateSearchPending = true; }},
+};
+
+class SelectionReport : public ::testing::TestWithParam<SelectionCase> {
+protected:
+    SelectionReport() : file_(MixedArchive(), "mixed.dat") {}
+    TempArchiveFile file_;
+
+    ViewOutcome windowView() const
+    {
+        ViewState window;
+        window.ArchiveFileName = file_.pathString();
+        GetParam().command(window);
+        return RunView(window);
+    }
+    std::vector<std::string> argsWith(std::vector<std::string> extra) const
+    {
+        std::vector<std::string> args = GetParam().args;
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.push_back(file_.pathString());
+        return args;
+    }
+};
+
+TEST_P(SelectionReport, EqualsTheWindowsTableReport)
+{
+    const ViewOutcome view = windowView();
+    ASSERT_TRUE(view.reachedTable());
+    ASSERT_TRUE(view.Caption.has_value());
+    const auto lines = TableReportLines(*view.Caption, TableHeaderCells(), TableRowTexts(*view.Rows));
+
+    const CliRun run = RunWith(argsWith({}));
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Out, JoinReportLines(lines) + "\n");
+}
+
+TEST_P(SelectionReport, JsonGivesEachRecordsSlotBytesAndTexts)
+{
+    const ViewOutcome view = windowView();
+    ASSERT_TRUE(view.reachedTable());
+    const auto archive = MixedArchive();
+
+    const CliRun run = RunWith(argsWith({"--format", "json"}));
+    ASSERT_EQ(run.Status, 0);
+    const auto json = nlohmann::json::parse(run.Out);
+    EXPECT_EQ(json.at("caption"), *view.Caption);
+    const auto& records = json.at("records");
+    ASSERT_EQ(records.size(), view.Rows->size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const auto& record = records[i];
+        const auto offset = record.at("offset").get<std::size_t>();
+        ASSERT_EQ(offset % kRecordBytes, 0U);
+        ASSERT_LT(offset, kRingBytes);
+        const std::vector<std::uint8_t> slotBytes(archive.begin() + static_cast<std::ptrdiff_t>(offset),
+                                                  archive.begin() + static_cast<std::ptrdiff_t>(offset + kRecordBytes));
+        EXPECT_EQ(record.at("bytes").get<std::vector<std::uint8_t>>(), slotBytes) << "row " << i;
+        const RecordCells cells = RecordCellTexts((*view.Rows)[i]);
+        EXPECT_EQ(record.at("event"), cells[0]);
+        EXPECT_EQ(record.at("entry"), cells[1]);
+        EXPECT_EQ(record.at("time"), cells[2]);
+        EXPECT_EQ(record.at("date"), cells[3]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Selections, SelectionReport, ::testing::ValuesIn(kSelections), CaseName);
+
+TEST(WholeArchiveJson, ListsEverySlotOnceFromTheNewest)
+{
+    const TempArchiveFile file(MixedArchive());
+    const CliRun run = RunWith({"--format", "json", file.pathString()});
+    ASSERT_EQ(run.Status, 0);
+    const auto records = nlohmann::json::parse(run.Out).at("records");
+    ASSERT_EQ(records.size(), kRingRecords);
+    // Write position 1,000: the newest record is in the slot at 992, the oldest at 1,000.
+    EXPECT_EQ(records.front().at("offset"), 992);
+    EXPECT_EQ(records.back().at("offset"), 1000);
+    for (std::size_t i = 1; i < records.size(); ++i) {
+        const int newer = records[i - 1].at("offset");
+        const int older = records[i].at("offset");
+        EXPECT_EQ(older, RingOffset::atByte(newer).stepBack().bytes());
+    }
+}
+
+// The caption names the file by its full path, as the window's dialog gives it.
+struct PathCase {
+    const char* name;
+    std::string argument;
+    std::string expected;  // relative to the current folder unless absolute
+};
+
+class FullPath : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(FullPath, IsAbsoluteWithoutDotParts)
+{
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    const std::string expected =
+        GetParam().expected.front() == '/' ? GetParam().expected : (cwd / GetParam().expected).string();
+    EXPECT_EQ(FullPathFor(GetParam().argument), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, FullPath,
+                         ::testing::Values(PathCase{"absolute", "/srv/site 1/arhiv1.dat", "/srv/site 1/arhiv1.dat"},
+                                           PathCase{"relative", "arhiv1.dat", "arhiv1.dat"},
+                                           PathCase{"dot_parts_dropped", "./a/./arhiv1.dat", "a/arhiv1.dat"},
+                                           PathCase{"dotdot_kept", "/srv/a/../arhiv1.dat", "/srv/a/../arhiv1.dat"},
+                                           PathCase{"doubled_slash", "/srv//arhiv1.dat", "/srv/arhiv1.dat"}),
+                         CaseName);
+
+}  // namespace
+}  // namespace ortin::cli::test
