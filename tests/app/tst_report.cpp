@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -59,6 +60,9 @@ QStringList cellsOf(const ArchiveRecord& record)
     return cells;
 }
 
+// The slots of entry 7 (slot % 192 == 6), newest first from slot 299.
+const std::vector<std::size_t> kEntry7Slots{198, 6, 966, 774, 582, 390};
+
 std::size_t slotBack(std::size_t steps) { return (kNewestSlot + kRingRecords - steps) % kRingRecords; }
 
 }  // namespace
@@ -74,7 +78,9 @@ private slots:
     void printCommandShowsThePanel();
     void tableReportBeforeAnyView();
     void tableReportAfterBlockView();
+    void tableReportAfterEntrySelection();
     void wholeArchive();
+    void wholeArchiveDropsEntrySelection();
     void wholeArchiveWithoutFile();
     void wholeArchiveFileRemoved();
 
@@ -89,6 +95,7 @@ private:
     }
     void click(const char* button) { QTest::mouseClick(widget<QPushButton>(button), Qt::LeftButton); }
     void showPanel() { QTest::keyClick(window_.get(), Qt::Key_F4); }
+    void selectEntry(Qt::Key digit);
     QStringList reportLines() const;
     QString reportText() const { return widget<QPlainTextEdit>("RichEdit1")->toPlainText(); }
 
@@ -182,6 +189,39 @@ void TestReport::tableReportAfterBlockView()
     QCOMPARE(test::TableRow(*window_, 0), cellsOf(SlotRecord(kNewestSlot)));
 }
 
+// "Выбор по № входа", the number typed into its box and Enter, as a user does.
+void TestReport::selectEntry(Qt::Key digit)
+{
+    // Back from the file dialog: the offscreen platform does not hand the activation back.
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    click("Button7");
+    auto* box = widget<QLineEdit>("EditNVh");
+    QTRY_VERIFY(box->hasFocus());
+    box->end(false);
+    while (!box->text().isEmpty())
+        QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClick(box, digit);
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
+void TestReport::tableReportAfterEntrySelection()
+{
+    const QString path = QString::fromStdString(file_->pathString());
+    QVERIFY(test::ChooseArchive(*window_, path));
+    selectEntry(Qt::Key_7);
+    QTRY_COMPARE(window_->viewState().RowsShown, static_cast<int>(kEntry7Slots.size()));
+    showPanel();
+    click("But1");
+
+    const QStringList lines = reportLines();
+    QCOMPARE(lines.size(), 4 + static_cast<int>(kEntry7Slots.size()));
+    QCOMPARE(lines[0], QStringLiteral("Архив: файл ") + path + QStringLiteral(" вход № 7"));
+    QCOMPARE(lines[3], kHeaderLine);
+    for (std::size_t i = 0; i < kEntry7Slots.size(); ++i)
+        QCOMPARE(lines[static_cast<int>(4 + i)], lineOf(SlotRecord(kEntry7Slots[i])));
+}
+
 void TestReport::wholeArchive()
 {
     const QString path = QString::fromStdString(file_->pathString());
@@ -215,6 +255,30 @@ void TestReport::wholeArchive()
     QVERIFY(widget<QPushButton>("Button6")->isEnabled());
     click("Button6");
     QCOMPARE(test::TableRow(*window_, 0), cellsOf(SlotRecord(kNewestSlot - 16)));
+}
+
+// The selection on the screen is dropped: all records, then the newest block, and the
+// block buttons that the entry command disabled work again.
+void TestReport::wholeArchiveDropsEntrySelection()
+{
+    QVERIFY(test::ChooseArchive(*window_, QString::fromStdString(file_->pathString())));
+    click("Button8");
+    selectEntry(Qt::Key_7);
+    QTRY_COMPARE(window_->viewState().RowsShown, static_cast<int>(kEntry7Slots.size()));
+    QVERIFY(!widget<QPushButton>("Button6")->isEnabled());
+    showPanel();
+    click("But3");
+
+    const QStringList lines = reportLines();
+    QCOMPARE(lines.size(), 996);
+    QCOMPARE(lines[4], lineOf(SlotRecord(kNewestSlot)));
+    QCOMPARE(lines[995], lineOf(SlotRecord(kOldestSlot)));
+    QCOMPARE(window_->viewState().RowsShown, 16);
+    QVERIFY(!window_->viewState().EntryFilterMode);
+    QCOMPARE(widget<QTableWidget>("StringGrid1")->rowCount(), 16);
+    QCOMPARE(test::TableRow(*window_, 0), cellsOf(SlotRecord(kNewestSlot)));
+    QVERIFY(widget<QPushButton>("Button6")->isEnabled());
+    QVERIFY(widget<QPushButton>("Button5")->isEnabled());
 }
 
 void TestReport::wholeArchiveWithoutFile()
