@@ -1,18 +1,244 @@
 // Entry-number and date selection, and the input-error signal.
 #include "tform_main.h"
 
+#include "entry_input.h"
+#include "message_boxes.h"
 #include "ui_tform_main.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPalette>
+
+#include <exception>
+#include <stdexcept>
 
 namespace ortin {
 
-void TForm_main::connectSelection() {}
-bool TForm_main::selectionEventFilter(QObject*, QEvent*) { return false; }
-void TForm_main::Button7Click() {}
-void TForm_main::EditBlocKeyDown(QLineEdit*, int) {}
-void TForm_main::EditBlocExit(QLineEdit*) {}
-void TForm_main::Button4Click() {}
-void TForm_main::Button3Click() {}
-void TForm_main::DateTimePicker2Change() {}
-void TForm_main::SignalInputError(QLineEdit*) {}
+namespace {
+
+constexpr int kDigitCount = 10;
+constexpr int kLetterCount = 26;
+
+// The Windows virtual-key code of a pressed key, as far as the key filter tells
+// keys apart. Keypad digits carry the keypad's own codes; keys without a code of
+// their own come out as vk::Unmapped, which the filter rejects like any other key.
+int VirtualKeyOf(const QKeyEvent& event)
+{
+    const int key = event.key();
+    if (key >= Qt::Key_0 && key < Qt::Key_0 + kDigitCount) {
+        const int digit = key - Qt::Key_0;
+        return event.modifiers().testFlag(Qt::KeypadModifier) ? vk::Numpad0 + digit : vk::Digit0 + digit;
+    }
+    if (key >= Qt::Key_A && key < Qt::Key_A + kLetterCount)
+        return vk::LetterA + (key - Qt::Key_A);
+    switch (key) {
+    case Qt::Key_Backspace: return vk::Backspace;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return vk::Enter;
+    case Qt::Key_Shift: return vk::Shift;
+    case Qt::Key_Control: return vk::Control;
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr: return vk::Alt;
+    case Qt::Key_Escape: return vk::Escape;
+    case Qt::Key_Space: return vk::Space;
+    case Qt::Key_End: return vk::End;
+    case Qt::Key_Home: return vk::Home;
+    case Qt::Key_Left: return vk::Left;
+    case Qt::Key_Up: return vk::Up;
+    case Qt::Key_Right: return vk::Right;
+    case Qt::Key_Down: return vk::Down;
+    case Qt::Key_Delete: return vk::Delete;
+    default: return vk::Unmapped;
+    }
+}
+
+// A focus change that does not leave the control: another window became active
+// (a message box, another program) or a pop-up opened (a calendar, a context menu).
+bool LeavesControl(const QFocusEvent& event)
+{
+    return event.reason() != Qt::ActiveWindowFocusReason && event.reason() != Qt::PopupFocusReason;
+}
+
+bool CanTakeFocus(const QWidget* widget)
+{
+    return widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) != 0;
+}
+
+// Moves the focus on from a number box: to the next control after it in the
+// window's tab order that lies directly on the window, not inside a group box,
+// wrapping round. The boxes sit in GroupBox3, which comes after StringGrid1 and
+// RichEdit1 and before GroupBoxPrint and RichEdit2; so RichEdit2 while it is
+// shown, else the table. Nothing moves when none of them can take the focus.
+void MoveFocusOn(Ui::TForm_main& ui)
+{
+    for (QWidget* next : {static_cast<QWidget*>(ui.RichEdit2), static_cast<QWidget*>(ui.StringGrid1),
+                          static_cast<QWidget*>(ui.RichEdit1)}) {
+        if (CanTakeFocus(next)) {
+            next->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+void SetBackground(QLineEdit* box, const QColor& colour)
+{
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Base, colour);
+    box->setPalette(palette);
+}
+
+}  // namespace
+
+void TForm_main::connectSelection()
+{
+    // Their keys and focus changes reach selectionEventFilter through eventFilter.
+    ui->Edit1->installEventFilter(this);
+    ui->EditNVh->installEventFilter(this);
+    ui->DateTimePicker2->installEventFilter(this);
+
+    connect(ui->Button7, &QPushButton::clicked, this, &TForm_main::Button7Click);
+    connect(ui->Button4, &QPushButton::clicked, this, &TForm_main::Button4Click);
+    connect(ui->Button3, &QPushButton::clicked, this, &TForm_main::Button3Click);
+
+    // A date set with the keys while the picker has the focus is the user's change;
+    // one set by the program (today's date at start) is not. While the calendar is
+    // open its moves change the date as well: only a day picked there counts.
+    QDateEdit* picker = ui->DateTimePicker2;
+    connect(picker, &QDateEdit::dateChanged, this, [this, picker] {
+        const QCalendarWidget* calendar = picker->calendarWidget();
+        if (calendar != nullptr && calendar->window()->isVisible())
+            return;
+        if (picker->hasFocus())
+            DateTimePicker2Change();
+    });
+    if (QCalendarWidget* calendar = picker->calendarWidget()) {
+        // Connected after the calendar's own connections, so the picker holds the
+        // picked day and the calendar has closed when these run.
+        const auto dayPicked = [this, picker] {
+            if (!picker->isHidden())
+                DateTimePicker2Change();
+        };
+        connect(calendar, &QCalendarWidget::clicked, this, dayPicked);
+        connect(calendar, &QCalendarWidget::activated, this, dayPicked);
+    }
+}
+
+bool TForm_main::selectionEventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->DateTimePicker2) {
+        if (event->type() == QEvent::FocusOut && LeavesControl(*static_cast<QFocusEvent*>(event)))
+            Button1Click();
+        return false;
+    }
+
+    QLineEdit* box = nullptr;
+    if (watched == ui->Edit1)
+        box = ui->Edit1;
+    else if (watched == ui->EditNVh)
+        box = ui->EditNVh;
+    if (box == nullptr)
+        return false;
+
+    if (event->type() == QEvent::KeyPress) {
+        const auto& key = *static_cast<QKeyEvent*>(event);
+        // Tab and the command shortcuts keep their window-wide meaning.
+        if (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab
+            || QKeySequence(key.keyCombination()) == ui->AOpenFile->shortcut()
+            || QKeySequence(key.keyCombination()) == ui->APrint->shortcut())
+            return false;
+        const int virtualKey = VirtualKeyOf(key);
+        const bool movesFocusOn = DecideKey(virtualKey, box->text().isEmpty()) != KeyAction::None;
+        EditBlocKeyDown(box, virtualKey);
+        // The box edits every key the filter lets through; a key after which the
+        // focus moved on is not typed into the box, which holds "00" after an error.
+        return movesFocusOn || !box->hasFocus();
+    }
+    if (event->type() == QEvent::FocusOut && LeavesControl(*static_cast<QFocusEvent*>(event))) {
+        // A text that is not a number stops the leave check with the standard error
+        // box; shown here, so the failure does not travel through the focus change.
+        try {
+            EditBlocExit(box);
+        } catch (const std::exception& failure) {
+            ShowErrorBox(this, QString::fromUtf8(failure.what()));
+        }
+    }
+    return false;
+}
+
+void TForm_main::Button7Click()
+{
+    ui->Label4->show();
+    ui->EditNVh->show();
+    ui->EditNVh->setFocus(Qt::OtherFocusReason);
+    ui->Button5->setEnabled(false);
+    ui->Button6->setEnabled(false);
+}
+
+void TForm_main::EditBlocKeyDown(QLineEdit* box, int virtualKey)
+{
+    const KeyAction action = DecideKey(virtualKey, box->text().isEmpty());
+    if (action == KeyAction::None)
+        return;
+    if (action == KeyAction::SignalThenMoveOn)
+        SignalInputError(box);
+    MoveFocusOn(*ui);
+}
+
+void TForm_main::EditBlocExit(QLineEdit* box)
+{
+    if (box->text().isEmpty())
+        SignalInputError(box);
+    const EntryNumberParse entry = ParseEntryNumber(box->text().toStdString());
+    switch (entry.Kind) {
+    case EntryNumberKind::NotAnInteger:
+        throw std::invalid_argument(entry.ErrorText);
+    case EntryNumberKind::Empty:
+    case EntryNumberKind::OutOfRange:
+        SignalInputError(box);
+        return;
+    case EntryNumberKind::Valid:
+        break;
+    }
+    state_.EntryFilter = entry.Value;
+    ui->Label4->hide();
+    ui->EditNVh->hide();
+    state_.EntryFilterMode = true;
+    Button1Click();
+}
+
+void TForm_main::Button4Click()
+{
+    state_.EntryFilterMode = false;
+    ui->Button3->show();
+}
+
+void TForm_main::Button3Click() { ui->DateTimePicker2->show(); }
+
+void TForm_main::DateTimePicker2Change()
+{
+    const QDate date = ui->DateTimePicker2->date();
+    state_.SearchDate = SearchDateText(date.day(), date.month(), date.year());
+    state_.DateSearchPending = true;
+    // Hiding the picker that has the focus takes the focus from it, and leaving the
+    // picker runs the view routine, which searches the date and clears the flag.
+    ui->DateTimePicker2->hide();
+    // A picker without the focus was not left: search here, so the date is never
+    // left pending for an unrelated command.
+    if (state_.DateSearchPending)
+        Button1Click();
+    ui->Button3->hide();
+}
+
+void TForm_main::SignalInputError(QLineEdit* box)
+{
+    SetBackground(box, QColor(255, 0, 0));
+    showMessage(QStringLiteral("Ошибка ввода"));
+    SetBackground(box, QApplication::palette().color(QPalette::ToolTipBase));
+    QApplication::beep();
+    box->setText(QStringLiteral("00"));
+}
 
 }  // namespace ortin
