@@ -1,0 +1,597 @@
+// Selection by entry number and by date on the real window, driven by real keys,
+// clicks and focus changes; the message boxes are answered as they appear.
+#include "archive_builder.h"
+#include "table_texts.h"
+#include "tform_main.h"
+#include "window_test_main.h"
+#include "window_test_support.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QClipboard>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTestEventList>
+
+#include <memory>
+#include <vector>
+
+using namespace ortin;
+using namespace ortin::test;
+
+namespace {
+
+const QString kInputError = QStringLiteral("Ошибка ввода");
+constexpr int kNewestSlot = 99;
+
+// The slots of `entry`'s records in the test archive, newest first.
+const std::vector<int> kEntry7Slots{6, 966, 774, 582, 390, 198};
+constexpr int kEntry255Slot = 30;
+// 23.05.18 is the date of slots 45..60; 28.05.10 only of slot 105, which the search
+// reaches among its last; slot 110 holds 28.05.100, which must not pass for it.
+constexpr int kMay23NewestSlot = 60;
+constexpr int kMay2010Slot = 105;
+constexpr int kDamagedDaySlot = 95;
+constexpr int kDamagedYearSlot = 92;
+
+ArchiveRecord withDate(ArchiveRecord record, std::uint8_t day, std::uint8_t month, std::uint8_t year)
+{
+    record.Day = day;
+    record.Month = month;
+    record.Year = year;
+    return record;
+}
+
+// A full ring, newest record in slot 99, with the records the cases look for.
+std::vector<ArchiveRecord> testRecords()
+{
+    std::vector<ArchiveRecord> records;
+    for (std::size_t slot = 0; slot < kRingRecords; ++slot)
+        records.push_back(SlotRecord(slot));
+    records[kEntry255Slot].EntryNumber = 255;
+    records[kEntry255Slot].EventCode = 0;
+    for (int slot = 45; slot <= kMay23NewestSlot; ++slot)
+        records[static_cast<std::size_t>(slot)].Day = 23;
+    records[kMay2010Slot] = withDate(records[kMay2010Slot], 28, 5, 10);
+    records[110] = withDate(records[110], 28, 5, 100);
+    records[kDamagedDaySlot].Day = 255;
+    records[kDamagedYearSlot].Year = 255;
+    return records;
+}
+
+std::vector<std::uint8_t> archiveBytes(const std::vector<ArchiveRecord>& records, int newestSlot)
+{
+    ArchiveBuilder builder;
+    for (std::size_t slot = 0; slot < records.size(); ++slot)
+        builder.slot(slot, records[slot]);
+    builder.writeOffset(static_cast<std::int32_t>(newestSlot + 1) * static_cast<std::int32_t>(kRecordBytes));
+    return builder.bytes();
+}
+
+QStringList toQStrings(const RecordCells& cells)
+{
+    QStringList out;
+    for (const std::string& cell : cells)
+        out << QString::fromStdString(cell);
+    return out;
+}
+
+// Answers a message box and gives the window back its activation, as the desktop
+// does when a modal box closes (the offscreen platform does not): the focus then
+// returns to the control that had it.
+ModalScript::Step Answer(QWidget* window, BoxSeen* seen = nullptr)
+{
+    return [window, seen](QWidget* modal) {
+        AnswerMessageBox(seen)(modal);
+        QApplication::setActiveWindow(window);
+    };
+}
+
+// Records the background of `box` while a message box is shown, then answers it.
+ModalScript::Step AnswerWatching(QWidget* window, QLineEdit* box, QList<QColor>* backgrounds, QStringList* texts)
+{
+    return [window, box, backgrounds, texts](QWidget* modal) {
+        backgrounds->append(box->palette().color(QPalette::Base));
+        BoxSeen seen;
+        Answer(window, &seen)(modal);
+        texts->append(seen.Text);
+    };
+}
+
+// One key click, as a row of a key table holds it.
+struct Key {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(std::vector<Key>)
+
+class TestSelection : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void entryNumberKeys_data();
+    void entryNumberKeys();
+    void pastedTextThatIsNotANumber_data();
+    void pastedTextThatIsNotANumber();
+    void edit1AsEntryBox_data();
+    void edit1AsEntryBox();
+    void lastRecordButtonAfterAValidNumber();
+    void dateChangedWithKeys_data();
+    void dateChangedWithKeys();
+    void datePickedInCalendar();
+    void leavingThePickerUnchanged();
+    void selectionOfAllRecords();
+
+private:
+    template <typename T>
+    T* find(const char* name) const
+    {
+        return window_->findChild<T*>(QString::fromLatin1(name));
+    }
+    void click(QWidget* widget) const { QTest::mouseClick(widget, Qt::LeftButton); }
+    void clickTable() const
+    {
+        auto* grid = find<QTableWidget>("StringGrid1");
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    void chooseArchive(const TempArchiveFile& archive);
+    // Clicks "Выбор по № входа" and clears the box's text with Backspace.
+    void openEntryBox();
+    QString focusName() const
+    {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+    }
+    void compareRows(const std::vector<int>& slotList);
+    QString caption() const { return find<QLabel>("Label1")->text(); }
+
+    std::vector<ArchiveRecord> records_;
+    std::unique_ptr<TempArchiveFile> archive_;
+    std::unique_ptr<TForm_main> window_;
+};
+
+void TestSelection::initTestCase()
+{
+    records_ = testRecords();
+    archive_ = std::make_unique<TempArchiveFile>(archiveBytes(records_, kNewestSlot));
+}
+
+void TestSelection::init()
+{
+    window_ = std::make_unique<TForm_main>();
+    window_->show();
+    QApplication::setActiveWindow(window_.get());
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    chooseArchive(*archive_);
+}
+
+void TestSelection::chooseArchive(const TempArchiveFile& archive)
+{
+    QVERIFY(ChooseArchive(*window_, QString::fromStdString(archive.pathString())));
+    QApplication::setActiveWindow(window_.get());
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+}
+
+void TestSelection::cleanup() { window_.reset(); }
+
+void TestSelection::openEntryBox()
+{
+    click(find<QPushButton>("Button7"));
+    auto* box = find<QLineEdit>("EditNVh");
+    QVERIFY(box->isVisible());
+    QCOMPARE(focusName(), QStringLiteral("EditNVh"));
+    box->end(false);
+    while (!box->text().isEmpty())
+        QTest::keyClick(box, Qt::Key_Backspace);
+}
+
+void TestSelection::compareRows(const std::vector<int>& slotList)
+{
+    std::vector<ArchiveRecord> expected;
+    for (int slot : slotList)
+        expected.push_back(records_[static_cast<std::size_t>(slot)]);
+    const std::vector<RecordCells> rows = TableRowTexts(expected);
+    QCOMPARE(window_->viewState().RowsShown, static_cast<int>(rows.size()));
+    QCOMPARE(find<QTableWidget>("StringGrid1")->rowCount(), static_cast<int>(rows.size()));
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        QCOMPARE(TableRow(*window_, static_cast<int>(i)), toQStrings(rows[i]));
+}
+
+void TestSelection::entryNumberKeys_data()
+{
+    QTest::addColumn<std::vector<Key>>("keys");
+    QTest::addColumn<bool>("richEdit2Shown");
+    QTest::addColumn<int>("inputErrors");
+    QTest::addColumn<QString>("textAfter");
+    QTest::addColumn<QString>("focusAfter");
+    QTest::addColumn<int>("entrySelected");  // 0: no selection ran
+
+    const auto digits = [](std::initializer_list<Qt::Key> keys, Key last) {
+        std::vector<Key> out;
+        for (Qt::Key key : keys)
+            out.push_back({key});
+        out.push_back(last);
+        return out;
+    };
+    const Key enter{Qt::Key_Return};
+    const QString grid = QStringLiteral("StringGrid1");
+
+    QTest::newRow("digit_enter") << digits({Qt::Key_7}, enter) << false << 0 << "" << grid << 7;
+    QTest::newRow("keypad_enter") << digits({Qt::Key_7}, Key{Qt::Key_Enter, Qt::KeypadModifier}) << false << 0 << ""
+                                  << grid << 7;
+    QTest::newRow("leading_zeros_007") << digits({Qt::Key_0, Qt::Key_0, Qt::Key_7}, enter) << false << 0 << "" << grid
+                                       << 7;
+    QTest::newRow("largest_255") << digits({Qt::Key_2, Qt::Key_5, Qt::Key_5}, enter) << false << 0 << "" << grid
+                                 << 255;
+    QTest::newRow("above_range_256") << digits({Qt::Key_2, Qt::Key_5, Qt::Key_6}, enter) << false << 1 << "00" << grid
+                                     << 0;
+    QTest::newRow("zero") << digits({Qt::Key_0}, enter) << false << 1 << "00" << grid << 0;
+    QTest::newRow("empty_enter") << digits({}, enter) << false << 2 << "00" << grid << 0;
+    QTest::newRow("letter") << digits({Qt::Key_1}, Key{Qt::Key_A}) << false << 2 << "00" << grid << 0;
+    QTest::newRow("keypad_digit") << digits({Qt::Key_1}, Key{Qt::Key_5, Qt::KeypadModifier}) << false << 2 << "00"
+                                  << grid << 0;
+    QTest::newRow("shift_digit") << digits({Qt::Key_1}, Key{Qt::Key_1, Qt::ShiftModifier}) << false << 2 << "00"
+                                 << grid << 0;
+    QTest::newRow("up_arrow") << digits({Qt::Key_1}, Key{Qt::Key_Up}) << false << 2 << "00" << grid << 0;
+    QTest::newRow("edit_keys_pass") << std::vector<Key>{{Qt::Key_1}, {Qt::Key_2}, {Qt::Key_Left}, {Qt::Key_Delete},
+                                                        {Qt::Key_Left}, {Qt::Key_Right}, {Qt::Key_3}, enter}
+                                    << false << 0 << "" << grid << 13;
+    QTest::newRow("rejected_key_RichEdit2_shown") << digits({Qt::Key_1}, Key{Qt::Key_Space}) << true << 2 << "00"
+                                                  << QStringLiteral("RichEdit2") << 0;
+    QTest::newRow("tab_leaves_box") << digits({Qt::Key_7}, Key{Qt::Key_Tab}) << false << 0 << "" << QString() << 7;
+    QTest::newRow("f4_keeps_its_command") << digits({Qt::Key_7}, Key{Qt::Key_F4}) << false << 0 << "7"
+                                          << QStringLiteral("EditNVh") << 0;
+}
+
+void TestSelection::entryNumberKeys()
+{
+    QFETCH(std::vector<Key>, keys);
+    QFETCH(bool, richEdit2Shown);
+    QFETCH(int, inputErrors);
+    QFETCH(QString, textAfter);
+    QFETCH(QString, focusAfter);
+    QFETCH(int, entrySelected);
+
+    if (richEdit2Shown)
+        find<QPlainTextEdit>("RichEdit2")->show();
+    click(find<QPushButton>("Button8"));  // a view enables the block buttons
+    openEntryBox();
+    auto* box = find<QLineEdit>("EditNVh");
+    const QString captionBefore = caption();
+
+    QList<QColor> backgrounds;
+    QStringList texts;
+    std::vector<ModalScript::Step> steps(static_cast<std::size_t>(inputErrors),
+                                         AnswerWatching(window_.get(), box, &backgrounds, &texts));
+    ModalScript script(steps);
+    for (const Key& key : keys)
+        QTest::keyClick(QApplication::focusWidget(), key.key, key.modifiers);
+
+    QVERIFY(script.finished());
+    QCOMPARE(script.unexpected(), 0);
+    QCOMPARE(texts, QStringList(QList<QString>(inputErrors, kInputError)));
+    for (const QColor& colour : backgrounds)
+        QCOMPARE(colour, QColor(255, 0, 0));
+    if (!focusAfter.isEmpty())
+        QCOMPARE(focusName(), focusAfter);
+    QVERIFY(box != QApplication::focusWidget() || focusAfter == box->objectName());
+
+    if (entrySelected != 0) {
+        QVERIFY(box->isHidden());
+        QVERIFY(find<QLabel>("Label4")->isHidden());
+        QCOMPARE(window_->viewState().EntryFilter, entrySelected);
+        QCOMPARE(caption(), QStringLiteral("Архив: файл %1 вход № %2")
+                                .arg(QString::fromStdString(archive_->pathString()))
+                                .arg(entrySelected));
+        if (entrySelected == 7)
+            compareRows(kEntry7Slots);
+        else if (entrySelected == 255)
+            compareRows({kEntry255Slot});
+    } else {
+        QVERIFY(box->isVisible());
+        QCOMPARE(box->text(), textAfter);
+        QCOMPARE(window_->viewState().EntryFilter, 0);
+        QCOMPARE(caption(), captionBefore);
+    }
+    if (inputErrors > 0)
+        QCOMPARE(box->palette().color(QPalette::Base), QApplication::palette().color(QPalette::ToolTipBase));
+    else if (entrySelected == 0)
+        QCOMPARE(box->palette().color(QPalette::Base), find<QLineEdit>("Edit1")->palette().color(QPalette::Base));
+    // The block buttons stay as Button7 left them: the selection does not enable them again.
+    QVERIFY(!find<QPushButton>("Button5")->isEnabled());
+    QVERIFY(!find<QPushButton>("Button6")->isEnabled());
+}
+
+void TestSelection::pastedTextThatIsNotANumber_data()
+{
+    QTest::addColumn<bool>("leaveWithEnter");
+    QTest::newRow("click_elsewhere") << false;
+    QTest::newRow("enter") << true;
+}
+
+void TestSelection::pastedTextThatIsNotANumber()
+{
+    QFETCH(bool, leaveWithEnter);
+    openEntryBox();
+    auto* box = find<QLineEdit>("EditNVh");
+    const QColor background = box->palette().color(QPalette::Base);
+    // Pasted with the mouse: Ctrl+V would be rejected at the Ctrl key.
+    QApplication::clipboard()->setText(QStringLiteral("1a"));
+    box->paste();
+    QCOMPARE(box->text(), QStringLiteral("1a"));
+
+    BoxSeen seen;
+    ModalScript script({Answer(window_.get(), &seen)});
+    if (leaveWithEnter)
+        QTest::keyClick(box, Qt::Key_Return);
+    else
+        clickTable();
+
+    QVERIFY(script.finished());
+    QCOMPARE(script.unexpected(), 0);
+    QCOMPARE(seen.Text, QStringLiteral("'1a' is not a valid integer value."));
+    QCOMPARE(seen.Icon, QMessageBox::Critical);
+    QCOMPARE(box->text(), QStringLiteral("1a"));
+    QVERIFY(box->isVisible());
+    QCOMPARE(box->palette().color(QPalette::Base), background);
+    QCOMPARE(window_->viewState().EntryFilter, 0);
+    QCOMPARE(focusName(), QStringLiteral("StringGrid1"));
+}
+
+void TestSelection::edit1AsEntryBox_data()
+{
+    QTest::addColumn<bool>("viewFirst");      // "Последняя запись" before, so Edit1 holds a time
+    QTest::addColumn<bool>("entryBoxShown");  // "Выбор по № входа" before
+    QTest::addColumn<QString>("typed");       // replaces the whole text; empty: left unchanged
+    QTest::addColumn<int>("inputErrors");
+    QTest::addColumn<bool>("errorBox");
+    QTest::addColumn<int>("entrySelected");
+
+    QTest::newRow("newest_time_left_unchanged") << true << false << QString() << 0 << true << 0;
+    QTest::newRow("replaced_by_number") << true << true << QStringLiteral("7") << 0 << false << 7;
+    QTest::newRow("empty_before_first_view") << false << false << QString() << 2 << false << 0;
+}
+
+void TestSelection::edit1AsEntryBox()
+{
+    QFETCH(bool, viewFirst);
+    QFETCH(bool, entryBoxShown);
+    QFETCH(QString, typed);
+    QFETCH(int, inputErrors);
+    QFETCH(bool, errorBox);
+    QFETCH(int, entrySelected);
+
+    auto* edit1 = find<QLineEdit>("Edit1");
+    if (viewFirst)
+        click(find<QPushButton>("Button8"));
+    if (entryBoxShown)
+        click(find<QPushButton>("Button7"));
+    const QString textBefore = edit1->text();
+    const QString captionBefore = caption();
+    QCOMPARE(textBefore.isEmpty(), !viewFirst);
+
+    click(edit1);
+    QCOMPARE(focusName(), QStringLiteral("Edit1"));
+    if (!typed.isEmpty()) {
+        edit1->selectAll();  // as a drag with the mouse would
+        QTest::keyClicks(edit1, typed);
+        QCOMPARE(edit1->text(), typed);
+    }
+
+    BoxSeen seen;
+    std::vector<ModalScript::Step> steps(static_cast<std::size_t>(inputErrors + (errorBox ? 1 : 0)),
+                                         Answer(window_.get(), &seen));
+    ModalScript script(steps);
+    clickTable();
+    QVERIFY(script.finished());
+    QCOMPARE(script.unexpected(), 0);
+
+    if (errorBox) {
+        QCOMPARE(seen.Text, QStringLiteral("'%1' is not a valid integer value.").arg(textBefore));
+        QCOMPARE(edit1->text(), textBefore);
+        QCOMPARE(caption(), captionBefore);
+    }
+    if (inputErrors > 0) {
+        QCOMPARE(seen.Text, kInputError);
+        QCOMPARE(edit1->text(), QStringLiteral("00"));
+    }
+    if (entrySelected != 0) {
+        QCOMPARE(window_->viewState().EntryFilter, entrySelected);
+        QVERIFY(find<QLineEdit>("EditNVh")->isHidden());
+        QVERIFY(find<QLabel>("Label4")->isHidden());
+        compareRows(kEntry7Slots);
+        // The view rewrote Edit1 with the newest record's time.
+        QCOMPARE(edit1->text(), QString::fromStdString(FormatRecordDateTime(records_[kNewestSlot])));
+    } else {
+        QCOMPARE(window_->viewState().EntryFilter, 0);
+    }
+}
+
+void TestSelection::lastRecordButtonAfterAValidNumber()
+{
+    openEntryBox();
+    QTest::keyClick(find<QLineEdit>("EditNVh"), Qt::Key_7);
+
+    ModalScript script({});
+    click(find<QPushButton>("Button8"));
+    QCOMPARE(script.unexpected(), 0);
+
+    // The selection ran as the focus left the box, then the button showed the newest block.
+    QCOMPARE(window_->viewState().EntryFilter, 7);
+    QVERIFY(find<QLineEdit>("EditNVh")->isHidden());
+    QCOMPARE(caption(), QStringLiteral("Архив: файл ") + QString::fromStdString(archive_->pathString()));
+    std::vector<int> newestBlock;
+    for (int slot = kNewestSlot; slot > kNewestSlot - 16; --slot)
+        newestBlock.push_back(slot);
+    compareRows(newestBlock);
+    QVERIFY(find<QPushButton>("Button5")->isEnabled());
+}
+
+void TestSelection::dateChangedWithKeys_data()
+{
+    QTest::addColumn<QDate>("shownDate");  // set by the program before the user's change
+    QTest::addColumn<QString>("searchDate");
+    QTest::addColumn<int>("firstSlot");    // -1: not found
+
+    QTest::newRow("found") << QDate(2018, 5, 22) << QStringLiteral("23.05.18") << kMay23NewestSlot;
+    QTest::newRow("not_found") << QDate(2001, 1, 1) << QStringLiteral("02.01.01") << -1;
+    QTest::newRow("block_wraps_past_damaged_dates")
+        << QDate(2010, 5, 27) << QStringLiteral("28.05.10") << kMay2010Slot;
+}
+
+void TestSelection::dateChangedWithKeys()
+{
+    QFETCH(QDate, shownDate);
+    QFETCH(QString, searchDate);
+    QFETCH(int, firstSlot);
+
+    click(find<QPushButton>("Button4"));
+    auto* button3 = find<QPushButton>("Button3");
+    QVERIFY(button3->isVisible());
+    click(button3);
+    auto* picker = find<QDateEdit>("DateTimePicker2");
+    QVERIFY(picker->isVisible());
+    QCOMPARE(picker->date(), QDate::currentDate());
+
+    {
+        ModalScript quiet({});
+        picker->setDate(shownDate);  // the program's change: no search
+        QVERIFY(picker->isVisible());
+        QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(5, picker->height() / 2));
+        QCOMPARE(focusName(), QStringLiteral("DateTimePicker2"));
+        picker->setCurrentSection(QDateTimeEdit::DaySection);
+        QCOMPARE(quiet.unexpected(), 0);
+    }
+
+    BoxSeen seen;
+    std::vector<ModalScript::Step> steps;
+    if (firstSlot < 0)
+        steps.push_back(Answer(window_.get(), &seen));
+    ModalScript script(steps);
+    const QString captionBefore = caption();
+    QTest::keyClick(picker, Qt::Key_Up);
+
+    QVERIFY(script.finished());
+    QCOMPARE(script.unexpected(), 0);
+    QCOMPARE(QString::fromStdString(window_->viewState().SearchDate), searchDate);
+    QVERIFY(picker->isHidden());
+    QVERIFY(button3->isHidden());
+    QVERIFY(!window_->viewState().DateSearchPending);
+    if (firstSlot < 0) {
+        QCOMPARE(seen.Text, QStringLiteral("Указанная дата не найдена"));
+        QCOMPARE(caption(), captionBefore);
+        QVERIFY(!find<QPushButton>("Button5")->isEnabled());
+        return;
+    }
+    QCOMPARE(caption(), QStringLiteral("Архив: файл %1  %2").arg(QString::fromStdString(archive_->pathString()), searchDate));
+    std::vector<int> block;
+    for (int k = 0; k < 16; ++k)
+        block.push_back((firstSlot - k + static_cast<int>(kRingRecords)) % static_cast<int>(kRingRecords));
+    compareRows(block);  // records with 255 in the date are shown as stored
+    QVERIFY(find<QPushButton>("Button5")->isEnabled());
+    QVERIFY(find<QPushButton>("Button6")->isEnabled());
+}
+
+void TestSelection::datePickedInCalendar()
+{
+    click(find<QPushButton>("Button4"));
+    click(find<QPushButton>("Button3"));
+    auto* picker = find<QDateEdit>("DateTimePicker2");
+    picker->setDate(QDate(2018, 5, 22));
+    const QString captionBefore = caption();
+
+    ModalScript script({});
+    // The arrow at the right end opens the calendar: that is not leaving the picker.
+    const QPoint arrow(picker->width() - 4, picker->height() / 2);
+    QTest::mouseClick(picker, Qt::LeftButton, {}, arrow);
+    QCalendarWidget* calendar = picker->calendarWidget();
+    QTRY_VERIFY(calendar->isVisible());
+    QCOMPARE(caption(), captionBefore);
+
+    // Escape closes the calendar: the picker keeps the focus, and nothing is searched.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!calendar->isVisible());
+    QVERIFY(picker->isVisible());
+    QCOMPARE(focusName(), QStringLiteral("DateTimePicker2"));
+    QVERIFY(window_->viewState().SearchDate.empty());
+    QCOMPARE(caption(), captionBefore);
+
+    QTest::mouseClick(picker, Qt::LeftButton, {}, arrow);
+    QTRY_VERIFY(calendar->isVisible());
+
+    // Moving in the calendar changes the picker's date but starts no search.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QCOMPARE(picker->date(), QDate(2018, 5, 23));
+    QVERIFY(picker->isVisible());
+    QVERIFY(window_->viewState().SearchDate.empty());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // picks the day
+    QCOMPARE(script.unexpected(), 0);
+    QVERIFY(!calendar->isVisible());
+    QVERIFY(picker->isHidden());
+    QCOMPARE(QString::fromStdString(window_->viewState().SearchDate), QStringLiteral("23.05.18"));
+    QCOMPARE(caption(), QStringLiteral("Архив: файл %1  23.05.18").arg(QString::fromStdString(archive_->pathString())));
+    QCOMPARE(TableRow(*window_, 0), toQStrings(RecordCellTexts(records_[kMay23NewestSlot])));
+}
+
+void TestSelection::leavingThePickerUnchanged()
+{
+    // An entry selection first, so that the plain view shows itself by its caption.
+    openEntryBox();
+    QTest::keyClick(find<QLineEdit>("EditNVh"), Qt::Key_7);
+    QTest::keyClick(find<QLineEdit>("EditNVh"), Qt::Key_Return);
+    QVERIFY(caption().endsWith(QStringLiteral(" вход № 7")));
+
+    click(find<QPushButton>("Button4"));
+    click(find<QPushButton>("Button3"));
+    auto* picker = find<QDateEdit>("DateTimePicker2");
+    ModalScript script({});
+    QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(5, picker->height() / 2));
+    QCOMPARE(focusName(), QStringLiteral("DateTimePicker2"));
+    clickTable();
+
+    QCOMPARE(script.unexpected(), 0);
+    QCOMPARE(caption(), QStringLiteral("Архив: файл ") + QString::fromStdString(archive_->pathString()));
+    QCOMPARE(window_->viewState().RowsShown, 16);
+    QVERIFY(picker->isVisible());
+    QVERIFY(find<QPushButton>("Button3")->isVisible());
+    QVERIFY(window_->viewState().SearchDate.empty());
+}
+
+void TestSelection::selectionOfAllRecords()
+{
+    std::vector<ArchiveRecord> records(kRingRecords);
+    for (std::size_t slot = 0; slot < kRingRecords; ++slot) {
+        records[slot] = SlotRecord(slot);
+        records[slot].EntryNumber = 9;
+    }
+    const TempArchiveFile all(archiveBytes(records, 0));
+    chooseArchive(all);
+
+    openEntryBox();
+    QTest::keyClick(find<QLineEdit>("EditNVh"), Qt::Key_9);
+    ModalScript script({});
+    QTest::keyClick(find<QLineEdit>("EditNVh"), Qt::Key_Return);
+    QCOMPARE(script.unexpected(), 0);
+
+    QCOMPARE(window_->viewState().RowsShown, 992);
+    auto* grid = find<QTableWidget>("StringGrid1");
+    QCOMPARE(grid->rowCount() + 1, 993);  // the header row and 992 records
+    QCOMPARE(TableRow(*window_, 0), toQStrings(RecordCellTexts(records[0])));
+    QCOMPARE(TableRow(*window_, 991), toQStrings(RecordCellTexts(records[1])));
+}
+
+ORTIN_WINDOW_TEST_MAIN(TestSelection)
+#include "tst_selection.moc"
