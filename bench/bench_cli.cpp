@@ -1,7 +1,7 @@
 // ortin4report over 10,000 archive files: the whole-archive report of each, as the
 // program makes it. The files are generated into a temporary folder first (not
-// timed); then the program's own entry point runs once with all of them, first
-// writing to a discarded stream, then into an output folder (one report per file).
+// timed); then the program's own entry point runs with all of them at once, for each
+// format, writing to a discarded stream or into an output folder (one file per input).
 
 #include "cli_run.h"
 
@@ -16,6 +16,7 @@
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -90,28 +91,18 @@ int main()
     std::ostream discard(&nothing);
     int status = 0;
 
-    std::printf("ortin4report, %zu archive files, whole-archive reports (992 records each):\n", kFiles);
-    for (const char* format : {"text", "csv", "json"}) {
-        std::vector<std::string> args = {"--format", format};
+    std::printf("ortin4report, %zu archive files, whole-archive documents (992 records each), %u processors:\n",
+                kFiles, std::thread::hardware_concurrency());
+    const auto runOnce = [&](const char* label, std::vector<std::string> args) {
         args.insert(args.end(), files.begin(), files.end());
         const double seconds = secondsOf(args, discard, discard, status);
-        std::printf("  --format %-4s to a discarded stream: %.3f s (%.0f us a file), status %d\n", format, seconds,
-                    seconds * 1e6 / kFiles, status);
-    }
-    {
-        std::vector<std::string> args = {"-o", outputs.string()};
-        args.insert(args.end(), files.begin(), files.end());
-        const double seconds = secondsOf(args, discard, discard, status);
-        std::printf("  --format text into an output folder: %.3f s (%.0f us a file), status %d\n", seconds,
-                    seconds * 1e6 / kFiles, status);
-    }
-    {
-        std::vector<std::string> args = {"--check"};
-        args.insert(args.end(), files.begin(), files.end());
-        const double seconds = secondsOf(args, discard, discard, status);
-        std::printf("  --check to a discarded stream:     %.3f s (%.0f us a file), status %d\n", seconds,
-                    seconds * 1e6 / kFiles, status);
-    }
+        std::printf("  %-44s %6.3f s (%4.0f us a file), status %d\n", label, seconds, seconds * 1e6 / kFiles, status);
+    };
+    runOnce("text report to a discarded stream:", {});
+    runOnce("text report into an output folder:", {"-o", (outputs / "text").string() + "/"});
+    runOnce("csv into an output folder:", {"--format", "csv", "-o", (outputs / "csv").string() + "/"});
+    runOnce("json into an output folder:", {"--format", "json", "-o", (outputs / "json").string() + "/"});
+    runOnce("--check to a discarded stream:", {"--check"});
     std::printf("  target: 10,000 files in 2 s or less\n");
 
     std::error_code ignored;

@@ -9,11 +9,14 @@
 #include "view_messages.h"
 
 // Std
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <set>
+#include <thread>
 
 // POSIX
 #include <fcntl.h>
@@ -27,6 +30,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kProgram = "ortin4report: ";
+constexpr std::size_t kBatch = 64;       // inputs held in memory at once
+constexpr unsigned kMaxWorkers = 8;
 
 std::string extensionFor(const CliOptions& options)
 {
@@ -49,20 +54,27 @@ int usage(std::ostream& err, const std::string& message)
     return kExitUsage;
 }
 
-bool sameFile(const fs::path& a, const fs::path& b)
-{
-    std::error_code error;
-    return fs::equivalent(a, b, error) && !error;
-}
-
-bool isAnInput(const fs::path& output, const std::vector<std::string>& archives)
-{
-    for (const auto& archive : archives) {
-        if (!archive.empty() && sameFile(output, archive))
-            return true;
+// The identities (device and inode) of the input files that exist, to tell
+// whether an output path would be one of them, through links included.
+class InputFiles {
+public:
+    explicit InputFiles(const std::vector<std::string>& archives)
+    {
+        for (const auto& archive : archives) {
+            struct stat info {};
+            if (!archive.empty() && ::stat(archive.c_str(), &info) == 0)
+                identities_.insert({info.st_dev, info.st_ino});
+        }
     }
-    return false;
-}
+    bool contains(const fs::path& path) const
+    {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 && identities_.contains({info.st_dev, info.st_ino});
+    }
+
+private:
+    std::set<std::pair<dev_t, ino_t>> identities_;
+};
 
 // The whole file, read only; none when it is not a regular file or cannot be read.
 std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path)
@@ -103,11 +115,10 @@ public:
     {
     }
 
-    // The path written for input `index`, for messages.
-    std::string targetName(std::size_t index) const
-    {
-        return kind_ == Kind::Folder ? (path_ / names_[index]).string() : path_.string();
-    }
+    bool isFolder() const { return kind_ == Kind::Folder; }
+    // The path written for input `index`.
+    fs::path target(std::size_t index) const { return kind_ == Kind::Folder ? path_ / names_[index] : path_; }
+    std::string targetName(std::size_t index) const { return target(index).string(); }
 
     // Writes the document of input `index`; false when the output cannot be written.
     bool write(std::size_t index, const std::string& bytes)
@@ -145,13 +156,19 @@ private:
 };
 
 struct FileResult {
-    std::optional<std::string> Bytes;  // the document in UTF-8; none when the file failed
+    std::optional<std::string> Bytes;  // the document, encoded; none when the file failed
     bool Damaged = false;
+    std::string Messages;              // lines for the error stream, in order
 };
+
+std::string failureLine(const std::string& fileName, ViewMessage message)
+{
+    return fileName + ": " + std::string(MessageText(message)) + "\n";
+}
 
 void reportFailure(std::ostream& err, const std::string& fileName, ViewMessage message)
 {
-    err << fileName << ": " << MessageText(message) << '\n';
+    err << failureLine(fileName, message);
 }
 
 std::string formatDocument(const ArchiveDocument& document, const CliOptions& options)
@@ -167,16 +184,16 @@ std::string formatDocument(const ArchiveDocument& document, const CliOptions& op
     return TextReport(document);
 }
 
-FileResult checkOne(const std::string& archive, const std::string& fileName, std::ostream& err)
+FileResult checkOne(const std::string& archive, const std::string& fileName)
 {
     FileResult result;
     if (archive.empty()) {
-        reportFailure(err, fileName, ViewMessage::NoFileName);
+        result.Messages = failureLine(fileName, ViewMessage::NoFileName);
         return result;
     }
     const auto bytes = readWholeFile(archive);
     if (!bytes) {
-        reportFailure(err, fileName, ViewMessage::CannotOpen);
+        result.Messages = failureLine(fileName, ViewMessage::CannotOpen);
         return result;
     }
     const ArchiveCheck check = CheckArchiveBytes(*bytes);
@@ -186,8 +203,7 @@ FileResult checkOne(const std::string& archive, const std::string& fileName, std
 }
 
 FileResult documentOne(const std::string& archive, const std::string& fileName, const CliOptions& options,
-                       const std::optional<LoadResult>& previous, const std::string& previousName,
-                       std::ostream& err)
+                       const std::optional<LoadResult>& previous, const std::string& previousName)
 {
     FileResult result;
     const LoadResult loaded = LoadArchive(archive);
@@ -195,19 +211,51 @@ FileResult documentOne(const std::string& archive, const std::string& fileName, 
     if (options.Mode == Selection::Since && previous) {
         SinceDocument since = DocumentSince(fileName, loaded, previousName, *previous);
         if (since.Notice == SinceNotice::NoOverlap)
-            err << fileName << ": не перекрывается с " << previousName << ", выводится весь архив\n";
+            result.Messages = fileName + ": не перекрывается с " + previousName + ", выводится весь архив\n";
         else if (since.Notice == SinceNotice::NothingNew)
-            err << fileName << ": новых записей после " << previousName << " нет\n";
+            result.Messages = fileName + ": новых записей после " + previousName + " нет\n";
         outcome = std::move(since.Outcome);
     } else {
         outcome = DocumentArchive(options, fileName, loaded);
     }
     if (!outcome.Document) {
-        reportFailure(err, fileName, outcome.Failure);
+        result.Messages += failureLine(fileName, outcome.Failure);
         return result;
     }
     result.Bytes = formatDocument(*outcome.Document, options);
     return result;
+}
+
+// The whole work on one input, short of writing it: its document or summary,
+// encoded, and what to say about it. Safe to run for several inputs at once.
+FileResult processOne(const CliOptions& options, std::size_t index, const std::optional<LoadResult>& previous,
+                      const std::string& previousName, const OutputSink& sink, const InputFiles& inputs)
+{
+    const std::string& archive = options.Archives[index];
+    const std::string fileName = FullPathFor(archive);
+    if (sink.isFolder() && inputs.contains(sink.target(index))) {
+        FileResult refused;
+        refused.Messages = fileName + ": " + sink.targetName(index) + " - файл архива, он не перезаписывается\n";
+        return refused;
+    }
+    FileResult result = options.Mode == Selection::Check
+        ? checkOne(archive, fileName)
+        : documentOne(archive, fileName, options, previous, previousName);
+    if (result.Bytes && options.Encoding == OutputEncoding::Cp1251) {
+        EncodedText encoded = ToCp1251(*result.Bytes);
+        if (encoded.Replaced > 0)
+            result.Messages += fileName + ": знаков, которых нет в cp1251, заменено на «?»: "
+                + std::to_string(encoded.Replaced) + "\n";
+        result.Bytes = std::move(encoded.Bytes);
+    }
+    return result;
+}
+
+// How many inputs to work on at once: one per processor, and no more than the inputs.
+unsigned workersFor(std::size_t inputs)
+{
+    const unsigned processors = std::max(1U, std::thread::hardware_concurrency());
+    return static_cast<unsigned>(std::min<std::size_t>(std::min(processors, kMaxWorkers), inputs));
 }
 
 int run(const CliOptions& options, std::ostream& out, std::ostream& err)
@@ -223,7 +271,8 @@ int run(const CliOptions& options, std::ostream& out, std::ostream& err)
     }
     if (options.Format == OutputFormat::Csv && options.Archives.size() > 1 && kind != OutputSink::Kind::Folder)
         return usage(err, "для нескольких архивов в формате csv -o должен указывать папку");
-    if (kind == OutputSink::Kind::File && isAnInput(outputPath, options.Archives))
+    const InputFiles inputs(options.Archives);
+    if (kind == OutputSink::Kind::File && inputs.contains(outputPath))
         return usage(err, "-o указывает на один из файлов архивов, а они не перезаписываются");
 
     std::vector<std::string> names;
@@ -249,33 +298,38 @@ int run(const CliOptions& options, std::ostream& out, std::ostream& err)
         }
     }
 
+    // The inputs are worked on a batch at a time, several at once; their outputs and
+    // messages are written in the order of the inputs.
     bool anyFailed = false;
     bool anyDamaged = false;
-    for (std::size_t i = 0; i < options.Archives.size(); ++i) {
-        const std::string& archive = options.Archives[i];
-        const std::string fileName = FullPathFor(archive);
-        if (kind == OutputSink::Kind::Folder && isAnInput(outputPath / names[i], options.Archives)) {
-            err << fileName << ": " << sink.targetName(i) << " - файл архива, он не перезаписывается\n";
-            anyFailed = true;
-            continue;
+    const std::size_t count = options.Archives.size();
+    const unsigned workers = workersFor(count);
+    for (std::size_t begin = 0; begin < count; begin += kBatch) {
+        const std::size_t end = std::min(count, begin + kBatch);
+        std::vector<FileResult> results(end - begin);
+        std::atomic<std::size_t> next = begin;
+        const auto work = [&] {
+            for (std::size_t i = next++; i < end; i = next++)
+                results[i - begin] = processOne(options, i, previous, previousName, sink, inputs);
+        };
+        {
+            std::vector<std::jthread> helpers;
+            for (unsigned w = 1; w < workers && w < end - begin; ++w)
+                helpers.emplace_back(work);
+            work();
         }
-        FileResult result = options.Mode == Selection::Check
-            ? checkOne(archive, fileName, err)
-            : documentOne(archive, fileName, options, previous, previousName, err);
-        if (!result.Bytes) {
-            anyFailed = true;
-            continue;
-        }
-        anyDamaged = anyDamaged || result.Damaged;
-        if (options.Encoding == OutputEncoding::Cp1251) {
-            EncodedText encoded = ToCp1251(*result.Bytes);
-            if (encoded.Replaced > 0)
-                err << fileName << ": знаков, которых нет в cp1251, заменено на «?»: " << encoded.Replaced << '\n';
-            result.Bytes = std::move(encoded.Bytes);
-        }
-        if (!sink.write(i, *result.Bytes)) {
-            err << fileName << ": не удается записать " << sink.targetName(i) << '\n';
-            anyFailed = true;
+        for (std::size_t i = begin; i < end; ++i) {
+            FileResult& result = results[i - begin];
+            err << result.Messages;
+            if (!result.Bytes) {
+                anyFailed = true;
+                continue;
+            }
+            anyDamaged = anyDamaged || result.Damaged;
+            if (!sink.write(i, *result.Bytes)) {
+                err << FullPathFor(options.Archives[i]) << ": не удается записать " << sink.targetName(i) << '\n';
+                anyFailed = true;
+            }
         }
     }
     if (anyFailed)

@@ -7,7 +7,6 @@
 #include <array>
 #include <cerrno>
 #include <stdexcept>
-#include <vector>
 
 // third party
 #include <iconv.h>
@@ -42,6 +41,21 @@ std::size_t utf8SequenceLength(std::string_view text)
     return length;
 }
 
+void appendCsvField(std::string& out, std::string_view text)
+{
+    if (text.find_first_of("\",\r\n") == std::string_view::npos) {
+        out += text;
+        return;
+    }
+    out += '"';
+    for (const char c : text) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
 class Iconv {
 public:
     Iconv(const char* to, const char* from) : handle_(::iconv_open(to, from))
@@ -62,29 +76,25 @@ private:
 
 std::string TextReport(const ArchiveDocument& document)
 {
-    std::vector<RecordCells> rows;
-    rows.reserve(document.Rows.size());
-    for (const auto& row : document.Rows)
-        rows.push_back(row.Cells);
-    std::string text = JoinReportLines(TableReportLines(document.Caption, DocumentHeaderCells(), rows));
+    // The lines of TableReportLines, each ended by a line feed, built in place.
+    std::string text;
+    text.reserve(document.Caption.size() + 64 * (document.Rows.size() + 4));
+    text += document.Caption;
+    text += "\n\n\n";
+    text += ReportLine(DocumentHeaderCells());
     text += '\n';
+    for (const auto& row : document.Rows) {
+        text += ReportLine(row.Cells);
+        text += '\n';
+    }
     return text;
 }
 
 std::string CsvField(std::string_view text)
 {
-    if (text.find_first_of("\",\r\n") == std::string_view::npos)
-        return std::string(text);
-    std::string quoted;
-    quoted.reserve(text.size() + 2);
-    quoted += '"';
-    for (const char c : text) {
-        if (c == '"')
-            quoted += '"';
-        quoted += c;
-    }
-    quoted += '"';
-    return quoted;
+    std::string field;
+    appendCsvField(field, text);
+    return field;
 }
 
 std::string CsvDocument(const ArchiveDocument& document, bool bom)
@@ -99,7 +109,7 @@ std::string CsvDocument(const ArchiveDocument& document, bool bom)
         csv += std::to_string(row.Slot.bytes());
         for (const auto& cell : row.Cells) {
             csv += ',';
-            csv += CsvField(cell);
+            appendCsvField(csv, cell);
         }
         csv += kCrLf;
     }
@@ -108,22 +118,23 @@ std::string CsvDocument(const ArchiveDocument& document, bool bom)
 
 std::string JsonDocument(const ArchiveDocument& document)
 {
-    nlohmann::ordered_json records = nlohmann::ordered_json::array();
+    using Json = nlohmann::ordered_json;
+    Json records = Json::array();
+    records.get_ref<Json::array_t&>().reserve(document.Rows.size());
     for (const auto& row : document.Rows) {
-        const auto bytes = row.Record.toBytes();
-        records.push_back({
-            {"offset", row.Slot.bytes()},
-            {"bytes", bytes},
-            {"event", row.Cells[0]},
-            {"entry", row.Cells[1]},
-            {"time", row.Cells[2]},
-            {"date", row.Cells[3]},
-        });
+        Json record = Json::object();
+        record["offset"] = row.Slot.bytes();
+        record["bytes"] = row.Record.toBytes();
+        record["event"] = row.Cells[0];
+        record["entry"] = row.Cells[1];
+        record["time"] = row.Cells[2];
+        record["date"] = row.Cells[3];
+        records.push_back(std::move(record));
     }
-    nlohmann::ordered_json object;
+    Json object = Json::object();
     object["caption"] = document.Caption;
     object["records"] = std::move(records);
-    std::string text = object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    std::string text = object.dump(-1, ' ', false, Json::error_handler_t::replace);
     text += '\n';
     return text;
 }
