@@ -7,8 +7,9 @@
 namespace ortin {
 
 // The application's title: the program file's name (no folder) up to its first full
-// stop, every letter after the first in lower case: "ortin4doc" -> "Ortin4doc",
-// "ORTIN4DOC.EXE" -> "Ortin4doc". Only ASCII letters change case.
+// stop, every letter after the first in lower case; the first stays as it is:
+// "ortin4doc" -> "ortin4doc", "ORTIN4DOC.EXE" -> "Ortin4doc". Only ASCII letters
+// change case.
 std::string ApplicationTitleFor(std::string_view programFileName);
 
 // The text of the standard error box: the failure's message, followed by a full stop

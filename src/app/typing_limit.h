@@ -23,6 +23,7 @@ public:
     TypingLimitValidator(QLineEdit* box, int limit);
 
     State validate(QString& input, int& pos) const override;
+    int limit() const { return limit_; }
 
 private:
     QLineEdit* box_;
