@@ -3,7 +3,6 @@
 #include "cli_run.h"
 
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 namespace ortin::cli::test {
@@ -83,16 +82,18 @@ CliRun RunWith(const std::vector<std::string>& args)
     return run;
 }
 
-std::vector<std::uint8_t> ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::string ReadText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path)
+{
+    const std::string text = ReadText(path);
+    return {text.begin(), text.end()};
 }
 
 }  // namespace ortin::cli::test
