@@ -1,0 +1,68 @@
+// Takes the picture of the window for the README: opens the given archive through
+// the window's own open dialog, shows its newest block, and has ImageMagick's
+// `import` save the window's part of the screen. Run under an X server (Xvfb).
+//   ortin4doc_screenshot <archive.dat> <picture.png>
+#include "application.h"
+#include "tform_main.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+// Answers the open dialog with `path` once it is shown.
+void answerOpenDialog(const QString& path)
+{
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, [poll, path] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* nameBox = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+        if (nameBox == nullptr)
+            return;
+        poll->deleteLater();
+        nameBox->setText(path);
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    });
+    poll->start();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    ortin::Application app(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: ortin4doc_screenshot <archive.dat> <picture.png>\n");
+        return 2;
+    }
+    const QString archive = QString::fromLocal8Bit(argv[1]);
+    const QString picture = QString::fromLocal8Bit(argv[2]);
+
+    ortin::TForm_main window;
+    window.show();
+    int result = 1;
+    QTimer::singleShot(300, &window, [&] {
+        answerOpenDialog(archive);
+        window.findChild<QAction*>(QStringLiteral("AOpenFile"))->trigger();
+        window.findChild<QPushButton*>(QStringLiteral("Button8"))->click();
+        // Let the window repaint before the picture is taken.
+        QTimer::singleShot(500, &window, [&] {
+            const QRect frame = window.frameGeometry();
+            const QString crop =
+                QStringLiteral("%1x%2+%3+%4").arg(frame.width()).arg(frame.height()).arg(frame.x()).arg(frame.y());
+            result = QProcess::execute(QStringLiteral("import"),
+                                       {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"),
+                                        crop, QStringLiteral("+repage"), picture});
+            QApplication::quit();
+        });
+    });
+    QApplication::exec();
+    return result == 0 ? 0 : 1;
+}
