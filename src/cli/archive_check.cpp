@@ -5,9 +5,18 @@
 #include "record_texts.h"
 
 // Std
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <tuple>
+#include <vector>
+
+// POSIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // OpenSSL
 #include <openssl/evp.h>
@@ -41,16 +50,40 @@ bool hasDateTime(const ArchiveRecord& r) { return isWritten(r) && timeInRange(r)
 
 auto dateTimeKey(const ArchiveRecord& r) { return std::tuple(r.Year, r.Month, r.Day, r.Hours, r.Minutes, r.Seconds); }
 
-std::string sha256Hex(std::span<const std::uint8_t> bytes)
+// SHA-256 fed in pieces.
+class Sha256 {
+public:
+    Sha256() : context_(EVP_MD_CTX_new(), EVP_MD_CTX_free)
+    {
+        ok_ = context_ != nullptr && EVP_DigestInit_ex(context_.get(), EVP_sha256(), nullptr) == 1;
+    }
+    void add(std::span<const std::uint8_t> bytes)
+    {
+        ok_ = ok_ && EVP_DigestUpdate(context_.get(), bytes.data(), bytes.size()) == 1;
+    }
+    // Lower-case hex; empty if the digest failed.
+    std::string hex()
+    {
+        std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+        unsigned int length = 0;
+        if (!ok_ || EVP_DigestFinal_ex(context_.get(), digest.data(), &length) != 1)
+            return {};
+        return toHex(std::span<const unsigned char>(digest.data(), length));
+    }
+
+private:
+    static std::string toHex(std::span<const unsigned char> digest);
+    std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> context_;
+    bool ok_ = false;
+};
+
+std::string Sha256::toHex(std::span<const unsigned char> digest)
 {
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-    unsigned int length = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1)
-        return {};
+    const auto length = digest.size();
     static constexpr char kHex[] = "0123456789abcdef";
     std::string hex;
     hex.reserve(2 * length);
-    for (unsigned int i = 0; i < length; ++i) {
+    for (std::size_t i = 0; i < length; ++i) {
         hex += kHex[digest[i] >> 4];
         hex += kHex[digest[i] & 0x0F];
     }
@@ -73,12 +106,15 @@ bool ArchiveCheck::damaged() const
         || (!Empty && (IncorrectRecords > 0 || OutOfRangeRecords > 0 || BackwardsRecords > 0));
 }
 
-ArchiveCheck CheckArchiveBytes(std::span<const std::uint8_t> bytes)
+namespace {
+
+// The summary from the file's first bytes (7,940 or fewer), its size and its hash.
+ArchiveCheck checkContent(std::span<const std::uint8_t> head, std::uint64_t fileBytes, std::string sha256)
 {
     ArchiveCheck check;
-    check.Sha256 = sha256Hex(bytes);
-    check.FileBytes = bytes.size();
-    const ArchiveImage image = ArchiveImage::fromFileBytes(bytes);
+    check.Sha256 = std::move(sha256);
+    check.FileBytes = fileBytes;
+    const ArchiveImage image = ArchiveImage::fromFileBytes(head);
     check.WriteOffset = image.WriteOffset;
     check.WriteOffsetInRange = writeOffsetInRange(image.WriteOffset);
     check.Empty = image.isEmpty();
@@ -112,6 +148,52 @@ ArchiveCheck CheckArchiveBytes(std::span<const std::uint8_t> bytes)
         }
     }
     return check;
+}
+
+}  // namespace
+
+ArchiveCheck CheckArchiveBytes(std::span<const std::uint8_t> bytes)
+{
+    Sha256 hash;
+    hash.add(bytes);
+    return checkContent(bytes.first(std::min(bytes.size(), kFileBytes)), bytes.size(), hash.hex());
+}
+
+std::optional<ArchiveCheck> CheckArchiveFile(const std::string& path)
+{
+    // Look before opening: opening a device or a pipe may block or have effects of its own.
+    struct stat before {};
+    if (path.empty() || ::stat(path.c_str(), &before) != 0 || !S_ISREG(before.st_mode))
+        return std::nullopt;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    const std::unique_ptr<const int, void (*)(const int*)> closer(&fd, [](const int* p) { ::close(*p); });
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode))
+        return std::nullopt;
+
+    Sha256 hash;
+    std::vector<std::uint8_t> head;
+    head.reserve(kFileBytes);
+    std::uint64_t total = 0;
+    std::array<std::uint8_t, 65536> chunk;
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        const auto got = std::span<const std::uint8_t>(chunk.data(), static_cast<std::size_t>(n));
+        hash.add(got);
+        total += got.size();
+        const std::size_t keep = std::min(got.size(), kFileBytes - head.size());
+        head.insert(head.end(), got.begin(), got.begin() + static_cast<std::ptrdiff_t>(keep));
+    }
+    return checkContent(head, total, hash.hex());
 }
 
 std::string CheckSummaryText(const std::string& fileName, const ArchiveCheck& check)

@@ -44,8 +44,13 @@ struct ArchiveCheck {
     bool damaged() const;
 };
 
-// The summary of the whole file's bytes.
+// The summary of a file's bytes.
 ArchiveCheck CheckArchiveBytes(std::span<const std::uint8_t> bytes);
+
+// The summary of the file at `path`, read only and in pieces (a file of any size is
+// hashed whole, and only its first 7,940 bytes are kept). None when it is not a
+// regular file or cannot be opened or read.
+std::optional<ArchiveCheck> CheckArchiveFile(const std::string& path);
 
 // The Russian summary, one item a line; `fileName` heads it.
 std::string CheckSummaryText(const std::string& fileName, const ArchiveCheck& check);

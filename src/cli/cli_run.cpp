@@ -11,7 +11,7 @@
 // Std
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
+#include <exception>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -19,9 +19,7 @@
 #include <thread>
 
 // POSIX
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace ortin::cli {
 
@@ -75,35 +73,6 @@ public:
 private:
     std::set<std::pair<dev_t, ino_t>> identities_;
 };
-
-// The whole file, read only; none when it is not a regular file or cannot be read.
-std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path)
-{
-    struct stat before {};
-    if (::stat(path.c_str(), &before) != 0 || !S_ISREG(before.st_mode))
-        return std::nullopt;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    const std::unique_ptr<const int, void (*)(const int*)> closer(&fd, [](const int* p) { ::close(*p); });
-    struct stat opened {};
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode))
-        return std::nullopt;
-    std::vector<std::uint8_t> bytes;
-    std::array<std::uint8_t, 65536> chunk{};
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk.data(), chunk.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + n);
-    }
-    return bytes;
-}
 
 // Where the documents go.
 class OutputSink {
@@ -191,14 +160,13 @@ FileResult checkOne(const std::string& archive, const std::string& fileName)
         result.Messages = failureLine(fileName, ViewMessage::NoFileName);
         return result;
     }
-    const auto bytes = readWholeFile(archive);
-    if (!bytes) {
+    const auto check = CheckArchiveFile(archive);
+    if (!check) {
         result.Messages = failureLine(fileName, ViewMessage::CannotOpen);
         return result;
     }
-    const ArchiveCheck check = CheckArchiveBytes(*bytes);
-    result.Bytes = CheckSummaryText(fileName, check);
-    result.Damaged = check.damaged();
+    result.Bytes = CheckSummaryText(fileName, *check);
+    result.Damaged = check->damaged();
     return result;
 }
 
@@ -238,17 +206,24 @@ FileResult processOne(const CliOptions& options, std::size_t index, const std::o
         refused.Messages = fileName + ": " + sink.targetName(index) + " - файл архива, он не перезаписывается\n";
         return refused;
     }
-    FileResult result = options.Mode == Selection::Check
-        ? checkOne(archive, fileName)
-        : documentOne(archive, fileName, options, previous, previousName);
-    if (result.Bytes && options.Encoding == OutputEncoding::Cp1251) {
-        EncodedText encoded = ToCp1251(*result.Bytes);
-        if (encoded.Replaced > 0)
-            result.Messages += fileName + ": знаков, которых нет в cp1251, заменено на «?»: "
-                + std::to_string(encoded.Replaced) + "\n";
-        result.Bytes = std::move(encoded.Bytes);
+    try {
+        FileResult result = options.Mode == Selection::Check
+            ? checkOne(archive, fileName)
+            : documentOne(archive, fileName, options, previous, previousName);
+        if (result.Bytes && options.Encoding == OutputEncoding::Cp1251) {
+            EncodedText encoded = ToCp1251(*result.Bytes);
+            if (encoded.Replaced > 0)
+                result.Messages += fileName + ": знаков, которых нет в cp1251, заменено на «?»: "
+                    + std::to_string(encoded.Replaced) + "\n";
+            result.Bytes = std::move(encoded.Bytes);
+        }
+        return result;
+    } catch (const std::exception&) {
+        // Out of memory, or no cp1251 converter on this system: this file fails alone.
+        FileResult failed;
+        failed.Messages = fileName + ": не удается обработать файл\n";
+        return failed;
     }
-    return result;
 }
 
 // How many inputs to work on at once: one per processor, and no more than the inputs.

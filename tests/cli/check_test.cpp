@@ -113,6 +113,22 @@ TEST(CheckSummary, HashesEveryByteWithSha256)
     EXPECT_TRUE(check.damaged());
 }
 
+TEST(CheckSummary, ReadsAFileOfAnySizeInPieces)
+{
+    for (const std::size_t size : {std::size_t{0}, kFileBytes, std::size_t{200000}}) {
+        auto bytes = healthy();
+        bytes.resize(size, 0xA5);
+        const ortin::test::TempArchiveFile file(bytes);
+        const auto fromFile = CheckArchiveFile(file.pathString());
+        ASSERT_TRUE(fromFile.has_value()) << size;
+        const ArchiveCheck inMemory = CheckArchiveBytes(bytes);
+        EXPECT_EQ(fromFile->Sha256, inMemory.Sha256) << size;
+        EXPECT_EQ(fromFile->FileBytes, size);
+        EXPECT_EQ(CheckSummaryText("x", *fromFile), CheckSummaryText("x", inMemory)) << size;
+    }
+    EXPECT_FALSE(CheckArchiveFile("/").has_value());
+}
+
 TEST(CheckSummary, AnEmptyArchiveIsNotCountedButItsSizeIs)
 {
     auto bytes = ArchiveBuilder().writeOffset(255).bytes();
