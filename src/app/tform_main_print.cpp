@@ -16,6 +16,7 @@
 #include <QTextDocument>
 
 // Std
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -37,6 +38,8 @@ void PrintThroughDialog(QWidget* parent, const QTextDocument& document, PrintSco
     dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange
                       | QAbstractPrintDialog::PrintShowPageSize
                       | QAbstractPrintDialog::PrintCollateCopies);
+    // Any page numbers may be typed; the whole text is printed all the same.
+    dialog.setMinMax(1, std::numeric_limits<int>::max());
     const int printers = static_cast<int>(QPrinterInfo::availablePrinterNames().size());
     if (!CanPrintAnywhere(printers, dialog.testOption(QAbstractPrintDialog::PrintToFile))) {
         ShowPlainMessage(parent, QString::fromUtf8(kNoPrinterText));

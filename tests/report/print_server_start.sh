@@ -94,6 +94,8 @@ LogLevel warn
 MaxLogSize 0
 DefaultAuthType None
 PreserveJobHistory Yes
+# The documents of finished jobs stay in the spool for the tests to read.
+PreserveJobFiles Yes
 <Location />
   Order allow,deny
   Allow from 127.0.0.1
@@ -137,14 +139,18 @@ if [ -z "$port" ]; then
 fi
 
 export CUPS_SERVER="127.0.0.1:$port"
-"$lpadmin_bin" -p "$queue" -E -v "cups-pdf:/$queue" -P "$ppd" -o printer-is-shared=false
+# pdftocairo keeps the text of the pages readable (as Unicode) through the
+# printer's conversion to PostScript and back to PDF.
+"$lpadmin_bin" -p "$queue" -E -v "cups-pdf:/$queue" -P "$ppd" -o printer-is-shared=false \
+  -o pdftops-renderer-default=pdftocairo
 "$lpadmin_bin" -d "$queue"
 
 cat >"$state_dir/env" <<ENV
 CUPS_SERVER=127.0.0.1:$port
 ORTIN_PRINT_QUEUE=$queue
 ORTIN_PRINT_PDF_DIR=$root_dir/pdf
+ORTIN_PRINT_SPOOL_DIR=$root_dir/spool
 ORTIN_PRINT_SERVER_LOG=$root_dir/log/error_log
-export CUPS_SERVER ORTIN_PRINT_QUEUE ORTIN_PRINT_PDF_DIR ORTIN_PRINT_SERVER_LOG
+export CUPS_SERVER ORTIN_PRINT_QUEUE ORTIN_PRINT_PDF_DIR ORTIN_PRINT_SPOOL_DIR ORTIN_PRINT_SERVER_LOG
 ENV
 echo "print server on 127.0.0.1:$port, default printer $queue, files in $root_dir/pdf"
