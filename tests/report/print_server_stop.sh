@@ -7,9 +7,18 @@ set -uo pipefail
 
 state_dir=${1:?usage: print_server_stop.sh STATE_DIR}
 
+root_dir=""
+[ -s "$state_dir/root_dir" ] && root_dir=$(cat "$state_dir/root_dir")
+
+# Only the server started for this state directory: a process id left over from an
+# earlier run may since belong to another program.
+ours() {
+  [ -n "$root_dir" ] && tr '\0' ' ' <"/proc/$1/cmdline" 2>/dev/null | grep -q -- "cupsd .*$root_dir/cupsd.conf"
+}
+
 if [ -s "$state_dir/cupsd.pid" ]; then
   pid=$(cat "$state_dir/cupsd.pid")
-  if kill -0 "$pid" 2>/dev/null; then
+  if ours "$pid"; then
     kill -TERM "$pid" 2>/dev/null
     for _ in $(seq 1 100); do
       kill -0 "$pid" 2>/dev/null || break
@@ -24,8 +33,7 @@ if [ -s "$state_dir/pdf_conf" ]; then
     /etc/cups/cups-pdf-ortin-pdf-*.conf) rm -f "$conf" ;;
   esac
 fi
-if [ -s "$state_dir/root_dir" ]; then
-  root_dir=$(cat "$state_dir/root_dir")
+if [ -n "$root_dir" ]; then
   case "$root_dir" in
     */ortin-print.*) rm -rf "$root_dir" ;;
   esac
