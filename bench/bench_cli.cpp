@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -56,11 +57,20 @@ std::vector<char> archiveBytes(std::size_t fileIndex)
     return bytes;
 }
 
-double secondsOf(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, int& status)
+struct Timing {
+    double Wall = 0;  // seconds on the clock
+    double Cpu = 0;   // processor seconds of the whole process, all threads
+};
+
+Timing timingOf(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, int& status)
 {
+    const std::clock_t cpuStart = std::clock();
     const auto start = std::chrono::steady_clock::now();
     status = ortin::cli::RunCli(args, out, err);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    Timing timing;
+    timing.Wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    timing.Cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    return timing;
 }
 
 }  // namespace
@@ -95,15 +105,17 @@ int main()
                 kFiles, std::thread::hardware_concurrency());
     const auto runOnce = [&](const char* label, std::vector<std::string> args) {
         args.insert(args.end(), files.begin(), files.end());
-        const double seconds = secondsOf(args, discard, discard, status);
-        std::printf("  %-44s %6.3f s (%4.0f us a file), status %d\n", label, seconds, seconds * 1e6 / kFiles, status);
+        const Timing t = timingOf(args, discard, discard, status);
+        std::printf("  %-38s %6.3f s (%4.0f us a file; processor time %6.3f s), status %d\n", label, t.Wall,
+                    t.Wall * 1e6 / kFiles, t.Cpu, status);
     };
     runOnce("text report to a discarded stream:", {});
     runOnce("text report into an output folder:", {"-o", (outputs / "text").string() + "/"});
     runOnce("csv into an output folder:", {"--format", "csv", "-o", (outputs / "csv").string() + "/"});
     runOnce("json into an output folder:", {"--format", "json", "-o", (outputs / "json").string() + "/"});
     runOnce("--check to a discarded stream:", {"--check"});
-    std::printf("  target: 10,000 files in 2 s or less\n");
+    std::printf("  target: 10,000 files in 2 s or less; other work on the machine shows as wall time above\n"
+                "  the processor time divided by the processors\n");
 
     std::error_code ignored;
     fs::remove_all(dir, ignored);
