@@ -323,6 +323,13 @@ TEST(CsvDocument, HasAHeaderRowAndCrLfRows)
     EXPECT_EQ(CsvDocument(document, true).substr(0, 3), "\xEF\xBB\xBF");
 }
 
+TEST(JsonDocument, ReplacesBytesOfAPathThatAreNotUtf8)
+{
+    ArchiveDocument document;
+    document.Caption = "Архив: файл /a/\xFF.dat";
+    EXPECT_EQ(JsonDocument(document), "{\"caption\":\"Архив: файл /a/\uFFFD.dat\",\"records\":[]}\n");
+}
+
 struct EncodingCase {
     const char* name;
     std::string utf8;
