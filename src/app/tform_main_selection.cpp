@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QDateEdit>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -83,6 +84,12 @@ void MoveFocusOn(Ui::TForm_main& ui)
     }
 }
 
+bool CalendarOpen(const QDateEdit& picker)
+{
+    const QCalendarWidget* calendar = picker.calendarWidget();
+    return calendar != nullptr && calendar->window()->isVisible();
+}
+
 void SetBackground(QLineEdit* box, const QColor& colour)
 {
     QPalette palette = box->palette();
@@ -108,10 +115,7 @@ void TForm_main::connectSelection()
     // open its moves change the date as well: only a day picked there counts.
     QDateEdit* picker = ui->DateTimePicker2;
     connect(picker, &QDateEdit::dateChanged, this, [this, picker] {
-        const QCalendarWidget* calendar = picker->calendarWidget();
-        if (calendar != nullptr && calendar->window()->isVisible())
-            return;
-        if (picker->hasFocus())
+        if (picker->hasFocus() && !CalendarOpen(*picker))
             DateTimePicker2Change();
     });
     if (QCalendarWidget* calendar = picker->calendarWidget()) {
@@ -129,7 +133,9 @@ void TForm_main::connectSelection()
 bool TForm_main::selectionEventFilter(QObject* watched, QEvent* event)
 {
     if (watched == ui->DateTimePicker2) {
-        if (event->type() == QEvent::FocusOut && LeavesControl(*static_cast<QFocusEvent*>(event)))
+        // Opening the drop-down calendar does not leave the picker.
+        if (event->type() == QEvent::FocusOut && LeavesControl(*static_cast<QFocusEvent*>(event))
+            && !CalendarOpen(*ui->DateTimePicker2))
             Button1Click();
         return false;
     }
