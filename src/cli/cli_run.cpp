@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kProgram = "ortin4report: ";
-constexpr std::size_t kBatch = 64;       // inputs held in memory at once
+constexpr std::size_t kBatch = 128;      // inputs held in memory at once
 constexpr unsigned kMaxWorkers = 8;
 
 std::string extensionFor(const CliOptions& options)
@@ -289,8 +289,12 @@ int run(const CliOptions& options, std::ostream& out, std::ostream& err)
         };
         {
             std::vector<std::jthread> helpers;
-            for (unsigned w = 1; w < workers && w < end - begin; ++w)
-                helpers.emplace_back(work);
+            try {
+                for (unsigned w = 1; w < workers && w < end - begin; ++w)
+                    helpers.emplace_back(work);
+            } catch (const std::exception&) {
+                // No more threads to be had: the ones there are do the work.
+            }
             work();
         }
         for (std::size_t i = begin; i < end; ++i) {

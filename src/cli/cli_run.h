@@ -13,6 +13,9 @@
 // with -o FOLDER (an existing folder, or a path ending in "/", then created) one
 // file per input named after it (see OutputFileNames). An output that would be
 // one of the input files is refused, so the archives are never written.
+//
+// Several inputs are worked on at once (one thread per processor); the outputs and
+// the messages still come in the order of the inputs.
 
 #include <filesystem>
 #include <ostream>
