@@ -40,8 +40,9 @@ std::string FullPathFor(const std::string& argument);
 
 // The document of `loaded` for WholeArchive, Block, Entry or Date, with
 // `fileName` in the caption. WholeArchive runs the views of the window's
-// whole-archive report (block 1, then 62 steps back: all 992 slots once, newest
-// first); Block, Entry and Date run the one view the window would. A failed load
+// whole-archive report (block 1, then 61 steps back: the 62 blocks, all 992 slots
+// once, newest first; the window's 63rd view only brings the newest block back to
+// the table); Block, Entry and Date run the one view the window would. A failed load
 // or an empty selection gives the view's message and no document.
 DocumentOutcome DocumentArchive(const CliOptions& options, const std::string& fileName, const LoadResult& loaded);
 
