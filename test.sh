@@ -11,3 +11,18 @@ cmake --build "$build" --parallel "$(nproc)"
 
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
+
+# The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer; any
+# report fails the test that made it. Leak detection is off here: Qt keeps
+# allocations of its own alive to the end of the process, and Qt is built without
+# frame pointers, so its leak reports cannot be told from ours. Leaks of the core
+# are caught by the fuzz run below, which keeps leak detection on.
+sanitize_build=${SANITIZE_BUILD_DIR:-build-asan}
+cmake -S . -B "$sanitize_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORTIN_SANITIZE=ON -DORTIN_BUILD_BENCH=OFF
+cmake --build "$sanitize_build" --parallel "$(nproc)"
+ASAN_OPTIONS=detect_leaks=0 \
+UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir "$sanitize_build" --output-on-failure --parallel "$(nproc)"
+
+# About a minute of fuzzing the core (clang, in a build directory of its own).
+FUZZ_BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz} fuzz/run.sh 60
