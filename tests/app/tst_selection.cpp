@@ -10,14 +10,12 @@
 #include <QCalendarWidget>
 #include <QClipboard>
 #include <QDateEdit>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
-#include <QTestEventList>
 
 #include <memory>
 #include <vector>
@@ -193,8 +191,9 @@ void TestSelection::openEntryBox()
     QVERIFY(box->isVisible());
     QCOMPARE(focusName(), QStringLiteral("EditNVh"));
     box->end(false);
-    while (!box->text().isEmpty())
+    for (qsizetype left = box->text().size(); left > 0; --left)
         QTest::keyClick(box, Qt::Key_Backspace);
+    QVERIFY(box->text().isEmpty());
 }
 
 void TestSelection::compareRows(const std::vector<int>& slotList)
@@ -268,6 +267,8 @@ void TestSelection::entryNumberKeys()
         find<QPlainTextEdit>("RichEdit2")->show();
     click(find<QPushButton>("Button8"));  // a view enables the block buttons
     openEntryBox();
+    if (QTest::currentTestFailed())
+        return;
     auto* box = find<QLineEdit>("EditNVh");
     const QString captionBefore = caption();
 
@@ -325,6 +326,8 @@ void TestSelection::pastedTextThatIsNotANumber()
 {
     QFETCH(bool, leaveWithEnter);
     openEntryBox();
+    if (QTest::currentTestFailed())
+        return;
     auto* box = find<QLineEdit>("EditNVh");
     const QColor background = box->palette().color(QPalette::Base);
     // Pasted with the mouse: Ctrl+V would be rejected at the Ctrl key.
@@ -422,6 +425,8 @@ void TestSelection::edit1AsEntryBox()
 void TestSelection::lastRecordButtonAfterAValidNumber()
 {
     openEntryBox();
+    if (QTest::currentTestFailed())
+        return;
     QTest::keyClick(find<QLineEdit>("EditNVh"), Qt::Key_7);
 
     ModalScript script({});
@@ -550,6 +555,8 @@ void TestSelection::leavingThePickerUnchanged()
 {
     // An entry selection first, so that the plain view shows itself by its caption.
     openEntryBox();
+    if (QTest::currentTestFailed())
+        return;
     QTest::keyClick(find<QLineEdit>("EditNVh"), Qt::Key_7);
     QTest::keyClick(find<QLineEdit>("EditNVh"), Qt::Key_Return);
     QVERIFY(caption().endsWith(QStringLiteral(" вход № 7")));
@@ -579,8 +586,12 @@ void TestSelection::selectionOfAllRecords()
     }
     const TempArchiveFile all(archiveBytes(records, 0));
     chooseArchive(all);
+    if (QTest::currentTestFailed())
+        return;
 
     openEntryBox();
+    if (QTest::currentTestFailed())
+        return;
     QTest::keyClick(find<QLineEdit>("EditNVh"), Qt::Key_9);
     ModalScript script({});
     QTest::keyClick(find<QLineEdit>("EditNVh"), Qt::Key_Return);
