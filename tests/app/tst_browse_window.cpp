@@ -21,6 +21,8 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -152,6 +154,23 @@ private slots:
         for (const char* shown : {"Label1", "StringGrid1", "ToolBar1", "RichEdit1", "GroupBox3", "Button8", "Button9",
                                   "Edit1", "Button6", "Button5", "Button4", "Button7"})
             QVERIFY2(w(shown)->isVisible(), shown);
+    }
+
+    void windowSize_scrollsWhenSmallerToolBarFollowsWidth()
+    {
+        auto* scroll = w<QScrollArea>("ScrollArea");
+        QCOMPARE(scroll->widget()->size(), QSize(856, 611));
+        QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+        QVERIFY(!scroll->verticalScrollBar()->isVisible());
+
+        window_->resize(500, 300);
+        QTRY_VERIFY(scroll->horizontalScrollBar()->isVisible());
+        QVERIFY(scroll->verticalScrollBar()->isVisible());
+        QCOMPARE(w("StringGrid1")->geometry(), QRect(8, 44, 409, 429));  // nothing shrinks
+
+        window_->resize(1100, 700);
+        QTRY_COMPARE(w("ToolBar1")->width(), scroll->viewport()->width());
+        QCOMPARE(w("GroupBox3")->geometry(), QRect(480, 88, 313, 169));  // nothing is anchored
     }
 
     void commandsMenuAndToolBar()
