@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -366,19 +367,24 @@ private slots:
         }
     }
 
-    void fileDialog_filterNamesHidePatterns()
+    void fileDialog_filterNamesAndRussianButtons()
     {
         QStringList shown;
+        QStringList buttons;
         ModalScript script({[&](QWidget* modal) {
                                 for (const auto* combo : modal->findChildren<QComboBox*>(QStringLiteral("fileTypeCombo")))
                                     for (int i = 0; i < combo->count(); ++i)
                                         shown << combo->itemText(i);
+                                for (const auto* box : modal->findChildren<QDialogButtonBox*>())
+                                    for (const QAbstractButton* button : box->buttons())
+                                        buttons << button->text();
                                 qobject_cast<QDialog*>(modal)->reject();
                             },
                             AnswerMessageBox()});
         w<QAction>("AOpenFile")->trigger();
         QVERIFY(script.finished());
         QCOMPARE(shown, (QStringList{"Файлы типа .dat", "Все файлы"}));
+        QCOMPARE(buttons, (QStringList{"&Открыть", "Отмена"}));  // Qt's own dialog speaks Russian
     }
 
     void missingName_answeredNo_staysInDialog()
