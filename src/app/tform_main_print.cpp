@@ -33,7 +33,11 @@ const char* const kNoPrinterText = "Нет установленных принт
 // the standard error box.
 void PrintThroughDialog(QWidget* parent, const QTextDocument& document, PrintScope scope)
 {
+    const std::string_view title = JobTitleFor(scope);
+    const QString jobTitle = QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()));
     QPrinter printer(QPrinter::HighResolution);
+    // Also the name the dialog suggests for a PDF file.
+    printer.setDocName(jobTitle);
     QPrintDialog dialog(&printer, parent);
     dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange
                       | QAbstractPrintDialog::PrintShowPageSize
@@ -48,9 +52,7 @@ void PrintThroughDialog(QWidget* parent, const QTextDocument& document, PrintSco
     if (dialog.exec() != QDialog::Accepted)
         return;
 
-    const std::string_view title = JobTitleFor(scope);
-    const PrintOutcome outcome = PrintWholeDocument(
-        document, printer, QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
+    const PrintOutcome outcome = PrintWholeDocument(document, printer, jobTitle);
     if (!outcome.ok())
         throw std::runtime_error(PrintFailureMessage(outcome.Failure).toStdString());
 }
