@@ -71,9 +71,17 @@ void ModalScript::poll()
         return;
     QWidget* modal = QApplication::activeModalWidget();
     // A widget is answered when it comes on top: when it opens, or when a box that it
-    // opened itself (a question) has closed.
-    if (modal == nullptr || !modal->isVisible() || modal == lastOnTop_)
+    // opened itself (a question) has closed and it stays open. It must still be on top
+    // at the next poll: a dialog whose question was answered "Yes" closes before the
+    // event loop runs again.
+    if (modal == nullptr || !modal->isVisible() || modal == lastOnTop_) {
+        seenOnTop_ = modal;
         return;
+    }
+    if (modal != seenOnTop_) {
+        seenOnTop_ = modal;
+        return;
+    }
     lastOnTop_ = modal;
     // Each step runs from its own event, so that a box it opens (a question inside the
     // dialog) is answered by the next poll: a timer never fires inside its own handler.

@@ -59,7 +59,8 @@ private:
     std::vector<Step> steps_;
     std::size_t next_ = 0;
     int unexpected_ = 0;
-    QPointer<QWidget> lastOnTop_;
+    QPointer<QWidget> seenOnTop_;  // on top at the last poll
+    QPointer<QWidget> lastOnTop_;  // answered when it came on top
     QTimer timer_;
 };
 
