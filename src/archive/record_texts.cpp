@@ -63,11 +63,29 @@ constexpr std::uint8_t kLastPlainEntry = 192;
 constexpr std::uint8_t kRelayOffCode = 50;
 constexpr std::uint8_t kRelayOnCode = 51;
 
+// Appends the decimal form of `value`: one to three digits, no sign or padding.
+void appendDecimal(std::string& out, unsigned value)
+{
+    if (value >= 100)
+        out += static_cast<char>('0' + value / 100);
+    if (value >= 10)
+        out += static_cast<char>('0' + value / 10 % 10);
+    out += static_cast<char>('0' + value % 10);
+}
+
+// Appends the two-digit form: "07" for 7, "31" for 31, all digits from 100 on.
 void appendTwoDigits(std::string& out, std::uint8_t value)
 {
     if (value < 10)
         out += '0';
-    out += std::to_string(value);
+    appendDecimal(out, value);
+}
+
+std::string decimal(unsigned value)
+{
+    std::string out;
+    appendDecimal(out, value);
+    return out;
 }
 
 bool allNoValue(std::uint8_t a, std::uint8_t b, std::uint8_t c)
@@ -75,15 +93,19 @@ bool allNoValue(std::uint8_t a, std::uint8_t b, std::uint8_t c)
     return a == kNoValue && b == kNoValue && c == kNoValue;
 }
 
-std::string joinParts(std::uint8_t first, std::uint8_t second, std::uint8_t third, char separator)
+void appendParts(std::string& out, std::uint8_t first, std::uint8_t second, std::uint8_t third, char separator)
 {
-    std::string out;
-    out.reserve(8);
     appendTwoDigits(out, first);
     out += separator;
     appendTwoDigits(out, second);
     out += separator;
     appendTwoDigits(out, third);
+}
+
+std::string joinParts(std::uint8_t first, std::uint8_t second, std::uint8_t third, char separator)
+{
+    std::string out;
+    appendParts(out, first, second, third, separator);
     return out;
 }
 
@@ -101,19 +123,27 @@ std::string eventCell(std::uint8_t code)
 {
     if (const auto text = EventTexts(code))
         return std::string(*text);
-    return std::to_string(code);
+    return decimal(code);
 }
 
 std::string entryCell(std::uint8_t code, std::uint8_t entry)
 {
+    std::string out;
     if (code <= kLastEntryGroupCode) {
-        if (entry <= kLastPlainEntry)
-            return std::to_string(entry) + std::string(kNoEntryText);
-        return std::string(kBlockPrefix) + std::to_string(entry - kLastPlainEntry);
+        if (entry <= kLastPlainEntry) {
+            appendDecimal(out, entry);
+            out += kNoEntryText;
+        } else {
+            out += kBlockPrefix;
+            appendDecimal(out, static_cast<unsigned>(entry - kLastPlainEntry));
+        }
+    } else if (code == kRelayOffCode || code == kRelayOnCode) {
+        out += kRelayPrefix;
+        appendDecimal(out, entry);
+    } else {
+        out += kNoEntryText;
     }
-    if (code == kRelayOffCode || code == kRelayOnCode)
-        return std::string(kRelayPrefix) + std::to_string(entry);
-    return std::string(kNoEntryText);
+    return out;
 }
 
 }  // namespace
@@ -137,7 +167,12 @@ std::string FormatRecordDateTime(std::uint8_t hours, std::uint8_t minutes, std::
 {
     if (allNoValue(hours, minutes, seconds) && allNoValue(day, month, year))
         return {};
-    return timeText(hours, minutes, seconds) + ' ' + dateText(day, month, year);
+    std::string out;
+    out.reserve(17);
+    appendParts(out, hours, minutes, seconds, ':');
+    out += ' ';
+    appendParts(out, day, month, year, '.');
+    return out;
 }
 
 std::string FormatRecordDateTime(const ArchiveRecord& record)
