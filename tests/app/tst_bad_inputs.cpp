@@ -33,7 +33,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <optional>
 
 using namespace ortin;
 using namespace ortin::test;
