@@ -7,6 +7,10 @@
 //   tform_main_selection.cpp  entry-number and date selection, the input-error signal
 //   tform_main_report.cpp     the report panel and its two compositions
 //   tform_main_print.cpp      printing the report
+//
+// A handler that cannot go on throws a std::exception with the user's message; the
+// application shows it in the standard error box and the program goes on (see
+// application.h). Boxes: message_boxes.h.
 
 #include "view_routine.h"
 #include "view_state.h"
