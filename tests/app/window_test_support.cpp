@@ -51,8 +51,8 @@ DialogSeen describe(const QFileDialog& dialog)
 ModalScript* ModalScript::current_ = nullptr;
 
 ModalScript::ModalScript(std::vector<Step> steps)
-    : steps_(std::move(steps))
-    , outer_(current_)
+    : outer_(current_)
+    , steps_(std::move(steps))
 {
     current_ = this;
     timer_.setInterval(kPollMs);
