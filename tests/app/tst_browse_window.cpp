@@ -185,6 +185,8 @@ private slots:
         QCOMPARE(w<QToolButton>("ToolButton7")->defaultAction(), open);
         QCOMPARE(w<QToolButton>("ToolButton6")->defaultAction(), print);
         QCOMPARE(w<QToolButton>("ToolButton7")->size(), QSize(23, 22));
+        QCOMPARE(w("ToolButton8")->width(), 33);  // the separator
+        QCOMPARE(w("ToolBar1")->height(), 29);
 
         auto* menu = w<QMenu>("N1File");
         QCOMPARE(menu->title(), QStringLiteral("Файл"));
