@@ -19,6 +19,7 @@
 #include <thread>
 
 // POSIX
+#include <malloc.h>
 #include <sys/stat.h>
 
 namespace ortin::cli {
@@ -29,6 +30,8 @@ namespace {
 
 constexpr std::string_view kProgram = "ortin4report: ";
 constexpr std::size_t kBatch = 128;      // inputs held in memory at once
+constexpr int kKeptBufferBytes = 4 << 20;  // buffers below this come from the heap
+constexpr int kKeptHeapBytes = 64 << 20;   // free heap kept for the next inputs
 constexpr unsigned kMaxWorkers = 8;
 
 std::string extensionFor(const CliOptions& options)
@@ -338,6 +341,10 @@ std::vector<std::string> OutputFileNames(const std::vector<std::string>& archive
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
+    // Every document is built in buffers of tens of kilobytes and released again; keep
+    // such buffers in the heap for the next input instead of mapping fresh pages each time.
+    mallopt(M_MMAP_THRESHOLD, kKeptBufferBytes);
+    mallopt(M_TRIM_THRESHOLD, kKeptHeapBytes);
     const ParsedCommandLine parsed = ParseCommandLine(args);
     switch (parsed.Outcome) {
     case ParsedCommandLine::Kind::Help:

@@ -81,10 +81,10 @@ std::string TextReport(const ArchiveDocument& document)
     text.reserve(document.Caption.size() + 64 * (document.Rows.size() + 4));
     text += document.Caption;
     text += "\n\n\n";
-    text += ReportLine(DocumentHeaderCells());
+    AppendReportLine(text, DocumentHeaderCells());
     text += '\n';
     for (const auto& row : document.Rows) {
-        text += ReportLine(row.Cells);
+        AppendReportLine(text, row.Cells);
         text += '\n';
     }
     return text;

@@ -21,12 +21,17 @@ std::string ReportLine(const RecordCells& cells)
 {
     std::string line;
     line.reserve(64);
+    AppendReportLine(line, cells);
+    return line;
+}
+
+void AppendReportLine(std::string& out, const RecordCells& cells)
+{
     for (std::size_t i = 0; i < cells.size(); ++i) {
         if (i > 0)
-            line += kCellSeparator;
-        line += cells[i];
+            out += kCellSeparator;
+        out += cells[i];
     }
-    return line;
 }
 
 std::vector<std::string> TableReportLines(const std::string& caption, const RecordCells& header,

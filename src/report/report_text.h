@@ -18,6 +18,8 @@ inline constexpr std::size_t kWholeArchiveReportLines = 4 + kRingRecords;  // 99
 
 // cell 0, tab, tab, cell 1, tab, tab, cell 2, tab, tab, cell 3.
 std::string ReportLine(const RecordCells& cells);
+// The same line appended to `out`, for callers that build a whole text in place.
+void AppendReportLine(std::string& out, const RecordCells& cells);
 
 // The report of one table: caption, "", "", header line, one line per row.
 std::vector<std::string> TableReportLines(const std::string& caption, const RecordCells& header,

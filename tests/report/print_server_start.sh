@@ -27,14 +27,20 @@ unavailable() {
   exit 0
 }
 
+# A missing package is a broken set-up (test.sh installs them), never a reason to skip.
+missing() {
+  echo "print server cannot start: $1" >&2
+  exit 1
+}
+
 cupsd_bin=$(command -v cupsd || echo /usr/sbin/cupsd)
-[ -x "$cupsd_bin" ] || unavailable "cupsd is not installed (package cups)"
-command -v lpadmin >/dev/null || [ -x /usr/sbin/lpadmin ] || unavailable "lpadmin is not installed"
+[ -x "$cupsd_bin" ] || missing "cupsd is not installed (package cups)"
+command -v lpadmin >/dev/null || [ -x /usr/sbin/lpadmin ] || missing "lpadmin is not installed"
 lpadmin_bin=$(command -v lpadmin || echo /usr/sbin/lpadmin)
-[ -e /usr/lib/cups/backend/cups-pdf ] || unavailable "cups-pdf is not installed (package printer-driver-cups-pdf)"
+[ -e /usr/lib/cups/backend/cups-pdf ] || missing "cups-pdf is not installed (package printer-driver-cups-pdf)"
 # The description without options, so that the settings file below decides.
 ppd=/usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd
-[ -r "$ppd" ] || unavailable "the cups-pdf printer description is missing"
+[ -r "$ppd" ] || missing "the cups-pdf printer description is missing"
 [ "$(id -u)" -eq 0 ] || unavailable "the virtual PDF printer needs root (cups-pdf runs only as root)"
 # cups-pdf reads its settings only from /etc/cups: one file per queue, named after the
 # queue, written here and removed by print_server_stop.sh.
