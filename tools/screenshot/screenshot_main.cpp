@@ -1,11 +1,16 @@
 // Takes the picture of the window for the README: opens the given archive through
 // the window's own open dialog, shows its newest block, and has ImageMagick's
 // `import` save the window's part of the screen. Run under an X server (Xvfb).
-//   ortin4doc_screenshot <archive.dat> <picture.png>
+// With --report it also opens the report panel, composes the whole archive and
+// selects a few of its lines.
+//   ortin4doc_screenshot <archive.dat> <picture.png> [--report]
 #include "application.h"
 #include "tform_main.h"
 
 #include <QAction>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QProcess>
@@ -38,8 +43,9 @@ void answerOpenDialog(const QString& path)
 int main(int argc, char* argv[])
 {
     ortin::Application app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: ortin4doc_screenshot <archive.dat> <picture.png>\n");
+    const bool withReport = argc == 4 && QString::fromLocal8Bit(argv[3]) == QStringLiteral("--report");
+    if (argc != 3 && !withReport) {
+        std::fprintf(stderr, "usage: ortin4doc_screenshot <archive.dat> <picture.png> [--report]\n");
         return 2;
     }
     const QString archive = QString::fromLocal8Bit(argv[1]);
@@ -52,6 +58,14 @@ int main(int argc, char* argv[])
         answerOpenDialog(archive);
         window.findChild<QAction*>(QStringLiteral("AOpenFile"))->trigger();
         window.findChild<QPushButton*>(QStringLiteral("Button8"))->click();
+        if (withReport) {
+            window.findChild<QAction*>(QStringLiteral("APrint"))->trigger();
+            window.findChild<QPushButton*>(QStringLiteral("But3"))->click();
+            auto* report = window.findChild<QPlainTextEdit*>(QStringLiteral("RichEdit1"));
+            QTextCursor selection(report->document()->findBlockByNumber(4));
+            selection.setPosition(report->document()->findBlockByNumber(6).position() + 20, QTextCursor::KeepAnchor);
+            report->setTextCursor(selection);
+        }
         // Let the window repaint before the picture is taken.
         QTimer::singleShot(500, &window, [&] {
             const QRect frame = window.frameGeometry();
