@@ -215,10 +215,7 @@ private:
     template <typename T = QWidget>
     T* w(const char* name) const
     {
-        auto* widget = window_->findChild<T*>(QString::fromLatin1(name));
-        if (widget == nullptr)
-            qFatal("no control %s", name);
-        return widget;
+        return test::Control<T>(*window_, name);
     }
     QByteArray native(const QString& name) const { return QFile::encodeName(folder_->filePath(name)); }
     QString caption() const { return w<QLabel>("Label1")->text(); }

@@ -76,10 +76,7 @@ private:
     template <typename T = QWidget>
     T* w(const char* name) const
     {
-        auto* widget = window_->findChild<T*>(QString::fromLatin1(name));
-        if (widget == nullptr)
-            qFatal("no control %s", name);
-        return widget;
+        return test::Control<T>(*window_, name);
     }
 
     QString archivePath() const { return QString::fromStdString(archive_->pathString()); }

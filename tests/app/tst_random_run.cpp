@@ -191,10 +191,7 @@ private:
     template <typename T = QWidget>
     T* w(const char* name) const
     {
-        auto* widget = window_->findChild<T*>(QString::fromLatin1(name));
-        if (widget == nullptr)
-            qFatal("no control %s", name);
-        return widget;
+        return test::Control<T>(*window_, name);
     }
     void click(QWidget* widget, QPoint at = QPoint())
     {

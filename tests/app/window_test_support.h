@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QWidget>
 
 #include <functional>
 #include <vector>
@@ -17,6 +18,16 @@ class TForm_main;
 }
 
 namespace ortin::test {
+
+// The control of `window` named `name`; the test stops at once when there is none.
+template <typename T = QWidget>
+T* Control(const QWidget& window, const char* name)
+{
+    auto* widget = window.findChild<T*>(QString::fromLatin1(name));
+    if (widget == nullptr)
+        qFatal("no control %s", name);
+    return widget;
+}
 
 // What a message box showed.
 struct BoxSeen {
