@@ -3,6 +3,7 @@
 //   bench_report [archive.dat] [runs]
 #include "report_text.h"
 #include "tform_main.h"
+#include "window_bench_support.h"
 
 #include <QFile>
 
@@ -30,23 +31,6 @@ double median(std::vector<double> ms)
     return ms[ms.size() / 2];
 }
 
-// Chooses `path` through the window's own open dialog, as a user would.
-void chooseArchive(ortin::TForm_main& window, const QString& path)
-{
-    QTimer answer;
-    answer.setInterval(10);
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr)
-            return;
-        answer.stop();
-        dialog->selectFile(path);
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
-    answer.start();
-    window.findChild<QAction*>(QStringLiteral("AOpenFile"))->trigger();
-}
-
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -60,7 +44,7 @@ int main(int argc, char* argv[])
     ortin::TForm_main window;
     window.show();
     QApplication::processEvents();
-    chooseArchive(window, path);
+    ortin::bench::ChooseArchive(window, path);
     window.findChild<QAction*>(QStringLiteral("APrint"))->trigger();
     auto* button = window.findChild<QPushButton*>(QStringLiteral("But3"));
     auto* box = window.findChild<QPlainTextEdit*>(QStringLiteral("RichEdit1"));

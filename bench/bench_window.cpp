@@ -5,6 +5,7 @@
 #include "application.h"
 #include "archive_layout.h"
 #include "tform_main.h"
+#include "window_bench_support.h"
 #include "view_routine.h"
 
 #include <QAction>
@@ -71,22 +72,6 @@ std::vector<char> oneEntryRing()
     return bytes;
 }
 
-void chooseArchive(ortin::TForm_main& window, const QString& path)
-{
-    QTimer answer;
-    answer.setInterval(10);
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr)
-            return;
-        answer.stop();
-        dialog->selectFile(path);
-        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-    });
-    answer.start();
-    window.findChild<QAction*>(QStringLiteral("AOpenFile"))->trigger();
-}
-
 // The child of the start-up measurement: the program's own start, then one line on
 // standard output as soon as the window has been painted.
 int startupChild(int argc, char* argv[])
@@ -131,7 +116,7 @@ int main(int argc, char* argv[])
     ortin::TForm_main window;
     window.show();
     QApplication::processEvents();
-    chooseArchive(window, path);
+    ortin::bench::ChooseArchive(window, path);
     auto* entryBox = window.findChild<QLineEdit*>(QStringLiteral("EditNVh"));
     auto* grid = window.findChild<QTableWidget*>(QStringLiteral("StringGrid1"));
 
