@@ -10,7 +10,9 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" --parallel "$(nproc)"
 
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
+summary=$(mktemp)
+trap 'rm -f "$summary"' EXIT
+ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" | tee -a "$summary"
 
 # The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer; any
 # report fails the test that made it. Leak detection is off here: Qt keeps
@@ -22,7 +24,14 @@ cmake -S . -B "$sanitize_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORT
 cmake --build "$sanitize_build" --parallel "$(nproc)"
 ASAN_OPTIONS=detect_leaks=0 \
 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir "$sanitize_build" --output-on-failure --parallel "$(nproc)"
+  ctest --test-dir "$sanitize_build" --output-on-failure --parallel "$(nproc)" | tee -a "$summary"
 
 # About a minute of fuzzing the core (clang, in a build directory of its own).
 FUZZ_BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz} fuzz/run.sh 60
+
+# One closing line for both test runs (a failure has stopped the script before this).
+passed=0
+for count in $(sed -n 's/.* tests passed, 0 tests failed out of \([0-9]*\)$/\1/p' "$summary"); do
+  passed=$((passed + count))
+done
+echo "all runs: $passed passed, 0 failed"
