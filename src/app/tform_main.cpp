@@ -5,6 +5,7 @@
 #include "archive_open_dialog.h"
 #include "file_choice.h"
 #include "message_boxes.h"
+#include "qt_text.h"
 #include "table_texts.h"
 #include "typing_limit.h"
 #include "ui_tform_main.h"
@@ -39,11 +40,6 @@ constexpr int kEditNVhTypingLimit = 3;
 constexpr int kTableRowHeight = 24;
 constexpr std::array kTableColumnWidths{110, 83, 100, 106};
 constexpr int kLabel1Height = 13;
-
-QString fromUtf8(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // A report box keeps its selection visible when another control has the focus.
 void keepSelectionVisible(QWidget* box)
@@ -245,7 +241,7 @@ void TForm_main::Button1Click()
 void TForm_main::applyView(const ViewOutcome& outcome)
 {
     if (outcome.Edit1Text)
-        ui->Edit1->setText(fromUtf8(*outcome.Edit1Text));
+        ui->Edit1->setText(ToQString(*outcome.Edit1Text));
     if (outcome.Caption) {
         // The caption holds the file name's native bytes between fixed UTF-8 texts.
         ui->Label1->setText(QFile::decodeName(QByteArray::fromStdString(*outcome.Caption)));
@@ -258,7 +254,7 @@ void TForm_main::applyView(const ViewOutcome& outcome)
     if (outcome.Rows)
         FillEventTable(*outcome.Rows);
     if (outcome.Message != ViewMessage::None)
-        showMessage(fromUtf8(MessageText(outcome.Message)));
+        showMessage(ToQString(MessageText(outcome.Message)));
 }
 
 void TForm_main::FillEventTable(const std::vector<ArchiveRecord>& records)
@@ -266,7 +262,7 @@ void TForm_main::FillEventTable(const std::vector<ArchiveRecord>& records)
     QTableWidget* grid = ui->StringGrid1;
     const RecordCells& header = TableHeaderCells();
     for (int column = 0; column < grid->columnCount(); ++column)
-        grid->horizontalHeaderItem(column)->setText(fromUtf8(header.at(static_cast<std::size_t>(column))));
+        grid->horizontalHeaderItem(column)->setText(ToQString(header.at(static_cast<std::size_t>(column))));
 
     const std::vector<RecordCells> rows = TableRowTexts(records);
     const auto rowCount = static_cast<int>(rows.size());
@@ -280,7 +276,7 @@ void TForm_main::FillEventTable(const std::vector<ArchiveRecord>& records)
         for (int row = 0; row < rowCount; ++row) {
             const RecordCells& cells = rows[static_cast<std::size_t>(row)];
             for (int column = 0; column < columnCount; ++column) {
-                const QString text = fromUtf8(cells.at(static_cast<std::size_t>(column)));
+                const QString text = ToQString(cells.at(static_cast<std::size_t>(column)));
                 if (QTableWidgetItem* item = grid->item(row, column))
                     item->setText(text);
                 else

@@ -3,6 +3,7 @@
 
 #include "message_boxes.h"
 #include "print_choice.h"
+#include "qt_text.h"
 #include "report_printer.h"
 #include "report_text.h"
 #include "ui_tform_main.h"
@@ -33,8 +34,7 @@ const char* const kNoPrinterText = "Нет установленных принт
 // the standard error box.
 void PrintThroughDialog(QWidget* parent, const QTextDocument& document, PrintScope scope)
 {
-    const std::string_view title = JobTitleFor(scope);
-    const QString jobTitle = QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()));
+    const QString jobTitle = ToQString(JobTitleFor(scope));
     QPrinter printer(QPrinter::HighResolution);
     // Also the name the dialog suggests for a PDF file.
     printer.setDocName(jobTitle);

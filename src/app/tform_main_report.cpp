@@ -1,6 +1,7 @@
 // The report panel and its two compositions.
 #include "tform_main.h"
 
+#include "qt_text.h"
 #include "report_text.h"
 #include "ui_tform_main.h"
 
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <span>
-#include <string_view>
 
 namespace ortin {
 
@@ -68,8 +68,7 @@ void TForm_main::But3Click()
         applyView(*report.LastShownView);
     if (!report.complete()) {
         // The report box keeps the report it had.
-        const std::string_view message = MessageText(report.Failure);
-        showMessage(QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size())));
+        showMessage(ToQString(MessageText(report.Failure)));
         return;
     }
     // The caption line holds the file name's native bytes, decoded as the caption is.

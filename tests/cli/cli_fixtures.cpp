@@ -50,15 +50,9 @@ std::vector<std::uint8_t> YoungArchive()
 
 ArchiveRecord DeviceRecord(std::size_t k)
 {
-    ArchiveRecord r;
-    r.EventCode = static_cast<std::uint8_t>(k % 5);
-    r.EntryNumber = static_cast<std::uint8_t>(k % 192 + 1);
-    r.Seconds = static_cast<std::uint8_t>(k % 60);
-    r.Minutes = static_cast<std::uint8_t>(k / 60 % 60);
-    r.Hours = static_cast<std::uint8_t>(k / 3600 % 24);
+    // The record of the ring's own test archives, on a day that moves on with the count.
+    ArchiveRecord r = ortin::test::SlotRecord(k);
     r.Day = static_cast<std::uint8_t>(1 + k / 86400 % 28);
-    r.Month = 5;
-    r.Year = 18;
     return r;
 }
 
