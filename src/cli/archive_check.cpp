@@ -2,21 +2,16 @@
 
 // lib
 #include "archive_image.h"
+#include "file_access.h"
 #include "record_texts.h"
 
 // Std
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <tuple>
 #include <vector>
-
-// POSIX
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 // OpenSSL
 #include <openssl/evp.h>
@@ -161,16 +156,8 @@ ArchiveCheck CheckArchiveBytes(std::span<const std::uint8_t> bytes)
 
 std::optional<ArchiveCheck> CheckArchiveFile(const std::string& path)
 {
-    // Look before opening: opening a device or a pipe may block or have effects of its own.
-    struct stat before {};
-    if (path.empty() || ::stat(path.c_str(), &before) != 0 || !S_ISREG(before.st_mode))
-        return std::nullopt;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    const std::unique_ptr<const int, void (*)(const int*)> closer(&fd, [](const int* p) { ::close(*p); });
-    struct stat opened {};
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode))
+    InputFile file = InputFile::open(path, OpenMode::ReadOnly);
+    if (!file.isOpen())
         return std::nullopt;
 
     Sha256 hash;
@@ -179,15 +166,12 @@ std::optional<ArchiveCheck> CheckArchiveFile(const std::string& path)
     std::uint64_t total = 0;
     std::array<std::uint8_t, 65536> chunk;
     for (;;) {
-        const ssize_t n = ::read(fd, chunk.data(), chunk.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
+        const std::size_t n = file.read(chunk);
+        if (!file.isOpen())
             return std::nullopt;
-        }
         if (n == 0)
             break;
-        const auto got = std::span<const std::uint8_t>(chunk.data(), static_cast<std::size_t>(n));
+        const auto got = std::span<const std::uint8_t>(chunk.data(), n);
         hash.add(got);
         total += got.size();
         const std::size_t keep = std::min(got.size(), kFileBytes - head.size());

@@ -6,6 +6,7 @@
 
 // lib
 #include "archive_file.h"
+#include "file_access.h"
 #include "view_messages.h"
 
 // Std
@@ -20,7 +21,6 @@
 
 // POSIX
 #include <malloc.h>
-#include <sys/stat.h>
 
 namespace ortin::cli {
 
@@ -62,19 +62,18 @@ public:
     explicit InputFiles(const std::vector<std::string>& archives)
     {
         for (const auto& archive : archives) {
-            struct stat info {};
-            if (!archive.empty() && ::stat(archive.c_str(), &info) == 0)
-                identities_.insert({info.st_dev, info.st_ino});
+            if (const auto identity = IdentityOf(archive))
+                identities_.insert(*identity);
         }
     }
     bool contains(const fs::path& path) const
     {
-        struct stat info {};
-        return ::stat(path.c_str(), &info) == 0 && identities_.contains({info.st_dev, info.st_ino});
+        const auto identity = IdentityOf(path.string());
+        return identity && identities_.contains(*identity);
     }
 
 private:
-    std::set<std::pair<dev_t, ino_t>> identities_;
+    std::set<FileIdentity> identities_;
 };
 
 // Where the documents go.

@@ -1,0 +1,123 @@
+#include "archive_builder.h"
+#include "file_access.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ortin {
+namespace {
+
+using test::TempArchiveFile;
+
+// What opening a path of each kind gives, for both open modes.
+struct OpenCase {
+    const char* Name;
+    FileFailure Expected;
+};
+
+class InputFileOpen : public ::testing::TestWithParam<OpenCase> {
+protected:
+    // The path of each kind, made in the archive file's own temporary folder.
+    std::string pathFor(const std::string& kind)
+    {
+        const auto folder = file_.path().parent_path();
+        if (kind == "regular")
+            return file_.pathString();
+        if (kind == "empty name")
+            return {};
+        if (kind == "missing")
+            return (folder / "missing.dat").string();
+        if (kind == "missing folder")
+            return (folder / "no-folder" / "a.dat").string();
+        if (kind == "file as folder")
+            return (file_.path() / "a.dat").string();
+        if (kind == "folder")
+            return folder.string();
+        if (kind == "device")
+            return "/dev/null";
+        const auto fifo = folder / "pipe.dat";
+        EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        return fifo.string();
+    }
+
+    TempArchiveFile file_{std::vector<std::uint8_t>(100, 7)};
+};
+
+TEST_P(InputFileOpen, GivesTheFailureOfThePathKind)
+{
+    const std::string path = pathFor(GetParam().Name);
+    for (const OpenMode mode : {OpenMode::ReadOnly, OpenMode::ReadWrite}) {
+        const InputFile file = InputFile::open(path, mode);
+        EXPECT_EQ(file.failure(), GetParam().Expected);
+        EXPECT_EQ(file.isOpen(), GetParam().Expected == FileFailure::None);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, InputFileOpen,
+                         ::testing::Values(OpenCase{"regular", FileFailure::None},
+                                           OpenCase{"empty name", FileFailure::NotFound},
+                                           OpenCase{"missing", FileFailure::NotFound},
+                                           OpenCase{"missing folder", FileFailure::NotFound},
+                                           OpenCase{"file as folder", FileFailure::NotFound},
+                                           OpenCase{"folder", FileFailure::IsDirectory},
+                                           OpenCase{"device", FileFailure::NotRegular},
+                                           OpenCase{"pipe", FileFailure::NotRegular}),
+                         [](const auto& row) {
+                             std::string name = row.param.Name;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
+
+TEST(InputFile, ReadsInPiecesUpToTheEnd)
+{
+    std::vector<std::uint8_t> bytes(100);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(i);
+    TempArchiveFile source(bytes);
+    InputFile file = InputFile::open(source.pathString(), OpenMode::ReadOnly);
+    ASSERT_TRUE(file.isOpen());
+    EXPECT_EQ(file.size(), 100U);
+
+    std::array<std::uint8_t, 64> piece{};
+    ASSERT_EQ(file.read(piece), 64U);
+    EXPECT_EQ(piece[63], 63);
+    ASSERT_EQ(file.read(piece), 36U);
+    EXPECT_EQ(piece[0], 64);
+    EXPECT_EQ(piece[35], 99);
+    EXPECT_EQ(file.read(piece), 0U);
+    EXPECT_TRUE(file.isOpen());
+}
+
+TEST(InputFile, WriteProtectedFileOpensOnlyForReading)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write any file";
+    TempArchiveFile source(std::vector<std::uint8_t>(10));
+    std::filesystem::permissions(source.path(), std::filesystem::perms::owner_read);
+    EXPECT_TRUE(InputFile::open(source.pathString(), OpenMode::ReadOnly).isOpen());
+    EXPECT_EQ(InputFile::open(source.pathString(), OpenMode::ReadWrite).failure(), FileFailure::NoPermission);
+}
+
+TEST(IdentityOf, TellsWhetherTwoPathsNameOneFile)
+{
+    TempArchiveFile source(std::vector<std::uint8_t>(10));
+    const auto link = source.path().parent_path() / "link.dat";
+    std::filesystem::create_symlink(source.path(), link);
+    const auto other = source.path().parent_path() / "other.dat";
+    std::filesystem::copy_file(source.path(), other);
+
+    ASSERT_TRUE(IdentityOf(source.pathString()).has_value());
+    EXPECT_EQ(IdentityOf(source.pathString()), IdentityOf(link.string()));
+    EXPECT_NE(IdentityOf(source.pathString()), IdentityOf(other.string()));
+    EXPECT_FALSE(IdentityOf((source.path().parent_path() / "missing.dat").string()).has_value());
+}
+
+}  // namespace
+}  // namespace ortin
