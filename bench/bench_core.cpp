@@ -1,57 +1,25 @@
 // Speed of the core: one view run, the texts of the whole ring, and the largest
-// entry-number selection. Prints medians; not a test.
+// entry-number selection. Prints the median of each; not a test.
 //
-//   bench_core [archive.dat]     (default: the committed sample archive)
+//   bench_core [archive.dat] [--benchmark_... options]   (default: the committed sample archive)
 
 // lib
 #include "archive_file.h"
+#include "bench_figures.h"
 #include "record_texts.h"
 #include "table_texts.h"
 #include "view_routine.h"
 
 // Std
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace {
 
 using namespace ortin;
-using Clock = std::chrono::steady_clock;
 
-// Keeps the results alive so that the work is not optimised away.
-volatile std::size_t g_sink = 0;
-
-struct Figures {
-    double medianMs = 0;
-    double p95Ms = 0;
-    double minMs = 0;
-};
-
-Figures measure(int runs, const std::function<std::size_t()>& work)
-{
-    for (int i = 0; i < runs / 10 + 1; ++i)  // warm the caches and the allocator
-        g_sink = g_sink + work();
-    std::vector<double> ms;
-    ms.reserve(static_cast<std::size_t>(runs));
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        g_sink = g_sink + work();
-        const auto stop = Clock::now();
-        ms.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
-    }
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms[ms.size() * 95 / 100], ms.front()};
-}
-
-void print(const char* what, int runs, const Figures& f, const char* target)
-{
-    std::printf("%-44s median %8.4f ms   p95 %8.4f ms   min %8.4f ms   (%d runs%s%s)\n", what, f.medianMs,
-                f.p95Ms, f.minMs, runs, *target ? "; target " : "", target);
-}
 
 std::size_t textBytes(const std::vector<RecordCells>& rows)
 {
@@ -72,62 +40,94 @@ LoadResult everyRecordOfEntryOne()
         const auto raw = r.toBytes();
         std::copy(raw.begin(), raw.end(), bytes.begin() + static_cast<std::ptrdiff_t>(slot * kRecordBytes));
     }
-    bytes[kWriteOffsetAt] = 8;
+    bytes[kWriteOffsetAt] = static_cast<std::uint8_t>(kRecordBytes);
     return LoadArchiveBytes(bytes);
+}
+
+// Each run timed on its own, as the window meets it, so that the median is that of
+// single runs.
+void add(const std::string& name, void (*work)(benchmark::State&), int runs)
+{
+    ortin::bench::AddBenchmark(name, work)->Iterations(1)->Repetitions(runs);
+}
+
+// Set once in main, before the benchmarks run.
+std::string g_path;
+std::vector<ArchiveRecord> g_ring;  // the sample's records, slot by slot
+LoadResult g_allOfEntryOne;
+int g_block = 0;                    // the views go round every block
+
+// A view run as the window does it: load the file, choose a block, the texts of its 16 rows.
+void viewRun(benchmark::State& state)
+{
+    ortin::bench::SetTargetMs(state, 1.0);
+    ViewState view;
+    view.ArchiveFileName = g_path;
+    for (auto _ : state) {
+        view.BlocksBack = g_block++ % kBlockCount + 1;
+        const ViewOutcome outcome = RunView(view);
+        benchmark::DoNotOptimize(textBytes(TableRowTexts(*outcome.Rows)));
+    }
+}
+
+void textsOfTheRing(benchmark::State& state)
+{
+    ortin::bench::SetTargetMs(state, 0.2);
+    for (auto _ : state) {
+        std::size_t n = 0;
+        for (const auto& r : g_ring)
+            for (const auto& cell : RecordCellTexts(r))
+                n += cell.size();
+        benchmark::DoNotOptimize(n);
+    }
+}
+
+// The largest selection: every record qualifies (from memory, so no file time).
+ViewState entryOneState()
+{
+    ViewState entry;
+    entry.ArchiveFileName = "all.dat";
+    entry.EntryFilter = 1;
+    return entry;
+}
+
+void entrySelection(benchmark::State& state)
+{
+    ViewState entry = entryOneState();
+    for (auto _ : state) {
+        entry.EntryFilterMode = true;
+        benchmark::DoNotOptimize(DecideView(entry, g_allOfEntryOne).Rows->size());
+    }
+}
+
+void entrySelectionAndTexts(benchmark::State& state)
+{
+    ViewState entry = entryOneState();
+    for (auto _ : state) {
+        entry.EntryFilterMode = true;
+        benchmark::DoNotOptimize(textBytes(TableRowTexts(*DecideView(entry, g_allOfEntryOne).Rows)));
+    }
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const std::string path = argc > 1 ? argv[1] : ORTIN_SAMPLE_ARCHIVE;
-    const LoadResult sample = LoadArchive(path);
+    benchmark::Initialize(&argc, argv);
+    g_path = argc > 1 ? argv[1] : ORTIN_SAMPLE_ARCHIVE;
+    const LoadResult sample = LoadArchive(g_path);
     if (sample.Outcome != LoadOutcome::Loaded) {
-        std::fprintf(stderr, "bench_core: cannot load %s as an archive\n", path.c_str());
+        std::fprintf(stderr, "bench_core: cannot load %s as an archive\n", g_path.c_str());
         return 1;
     }
-    std::printf("archive: %s\n", path.c_str());
-
-    // A view run as the window does it: load the file, choose a block, the texts of its 16 rows.
-    constexpr int kViewRuns = 3000;
-    ViewState state;
-    state.ArchiveFileName = path;
-    int block = 0;
-    print("view run (load, block, texts of 16 rows)", kViewRuns, measure(kViewRuns, [&] {
-              state.BlocksBack = block++ % kBlockCount + 1;
-              const ViewOutcome view = RunView(state);
-              return textBytes(TableRowTexts(*view.Rows));
-          }),
-          "<= 1 ms");
-
-    std::vector<ArchiveRecord> ring;
     for (std::size_t slot = 0; slot < kRingRecords; ++slot)
-        ring.push_back(sample.Image.recordAt(RingOffset::atByte(static_cast<std::int64_t>(slot * kRecordBytes))));
-    constexpr int kTextRuns = 2000;
-    print("texts of all 992 records", kTextRuns, measure(kTextRuns, [&] {
-              std::size_t n = 0;
-              for (const auto& r : ring)
-                  for (const auto& cell : RecordCellTexts(r))
-                      n += cell.size();
-              return n;
-          }),
-          "<= 0.2 ms");
+        g_ring.push_back(sample.Image.recordAt(RingOffset::atByte(static_cast<std::int64_t>(slot * kRecordBytes))));
+    g_allOfEntryOne = everyRecordOfEntryOne();
+    std::printf("archive: %s\n", g_path.c_str());
 
-    // The largest selection: every record qualifies (from memory, so no file time).
-    const LoadResult allOfEntryOne = everyRecordOfEntryOne();
-    ViewState entry;
-    entry.ArchiveFileName = "all.dat";
-    entry.EntryFilter = 1;
-    constexpr int kEntryRuns = 2000;
-    print("entry selection of 992 records", kEntryRuns, measure(kEntryRuns, [&] {
-              entry.EntryFilterMode = true;
-              return DecideView(entry, allOfEntryOne).Rows->size();
-          }),
-          "");
-    print("entry selection + texts of its 992 rows", kEntryRuns, measure(kEntryRuns, [&] {
-              entry.EntryFilterMode = true;
-              return textBytes(TableRowTexts(*DecideView(entry, allOfEntryOne).Rows));
-          }),
-          "");
-    return 0;
+    add("view run (load, block, texts of 16 rows)", viewRun, 3000);
+    add("texts of all 992 records", textsOfTheRing, 2000);
+    add("entry selection of 992 records", entrySelection, 2000);
+    add("entry selection + texts of its 992 rows", entrySelectionAndTexts, 2000);
+    return ortin::bench::RunAndPrint();
 }
