@@ -73,7 +73,7 @@ struct SizeCase {
 class FileSizeTest : public testing::TestWithParam<SizeCase> {};
 
 // The file holds a full ring with write position 0x000001FF (511) ... cut to `size` bytes.
-TEST_P(FileSizeTest, ShortAndLongFiles)
+TEST_P(FileSizeTest, WritePositionFromTheBytesPresent)
 {
     auto bytes = ArchiveBuilder().fillAll().writeOffsetBytes(0xFF, 0x01, 0x00, 0x00).bytes();
     bytes.resize(GetParam().size, 0x5A);

@@ -16,7 +16,7 @@ struct DateTimeCase {
 
 class FormatRecordDateTimeTest : public testing::TestWithParam<DateTimeCase> {};
 
-TEST_P(FormatRecordDateTimeTest, Text)
+TEST_P(FormatRecordDateTimeTest, TwoDigitPartsOrFullDecimal)
 {
     const auto& v = GetParam().hmsDmy;
     EXPECT_EQ(FormatRecordDateTime(v[0], v[1], v[2], v[3], v[4], v[5]), GetParam().text);

@@ -46,7 +46,7 @@ TEST(RingOffset, StepsWrapAtBothEnds)
     EXPECT_EQ(RingOffset::atByte(16).stepBack(992).bytes(), 16);
 }
 
-TEST(RingOffset, NinetyOneStepsBackVisitEverySlotOnce)
+TEST(RingOffset, StepsBackRoundTheRingVisitEverySlotOnce)
 {
     const RingOffset newest = RingOffset::newestFor(800);
     std::set<std::int32_t> seen;

@@ -17,7 +17,7 @@ struct KeyCase {
 
 class DecideKeyTest : public testing::TestWithParam<KeyCase> {};
 
-TEST_P(DecideKeyTest, Action)
+TEST_P(DecideKeyTest, PassesDigitsAndEditingKeysOnly)
 {
     EXPECT_EQ(DecideKey(GetParam().virtualKey, GetParam().boxEmpty), GetParam().action);
 }
@@ -57,7 +57,7 @@ struct ParseCase {
 
 class ParseEntryNumberTest : public testing::TestWithParam<ParseCase> {};
 
-TEST_P(ParseEntryNumberTest, Reads)
+TEST_P(ParseEntryNumberTest, IntegerFormThenRange)
 {
     const auto parsed = ParseEntryNumber(GetParam().text);
     EXPECT_EQ(parsed.Kind, GetParam().kind);
@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseCase{"plus_sign", "+12", EntryNumberKind::Valid, 12},
                     ParseCase{"zero", "0", EntryNumberKind::OutOfRange, 0},
                     ParseCase{"triple_zero", "000", EntryNumberKind::OutOfRange, 0},
-                    ParseCase{"signal_text", "00", EntryNumberKind::OutOfRange, 0},
+                    ParseCase{"double_zero", "00", EntryNumberKind::OutOfRange, 0},
                     ParseCase{"above_range", "256", EntryNumberKind::OutOfRange, 256},
                     ParseCase{"negative", "-5", EntryNumberKind::OutOfRange, -5},
                     ParseCase{"int32_max", "2147483647", EntryNumberKind::OutOfRange, 2147483647},
@@ -105,7 +105,7 @@ struct DateCase {
 
 class SearchDateTextTest : public testing::TestWithParam<DateCase> {};
 
-TEST_P(SearchDateTextTest, Text)
+TEST_P(SearchDateTextTest, TwoDigitsWithTheYearModulo100)
 {
     EXPECT_EQ(SearchDateText(GetParam().day, GetParam().month, GetParam().year), GetParam().text);
 }

@@ -85,7 +85,9 @@ TEST(ViewRoutine, StepsWalkAndWrapRoundTheRing)
     // 61 steps back reach the oldest block, the 62nd shows the newest again.
     for (int i = 1; i <= 61; ++i) {
         f.state.StepBack = true;
-        EXPECT_EQ(f.run().Rows, blockFrom(99 - 16 * i)) << "step " << i;
+        const ViewOutcome out = f.run();
+        EXPECT_EQ(out.Rows, blockFrom(99 - 16 * i)) << "step " << i;
+        EXPECT_EQ(out.Caption, StepCaption(kFile, blockFrom(99 - 16 * i).front())) << "step " << i;
     }
     f.state.StepBack = true;
     EXPECT_EQ(f.run().Rows, blockFrom(99));
@@ -124,77 +126,97 @@ TEST_P(StepCaptionTest, TimeOnlyWhenEveryFieldIsInRange)
 INSTANTIATE_TEST_SUITE_P(
     Captions, StepCaptionTest,
     testing::Values(StepCaptionCase{"valid", {1, 2, 0, 5, 9, 24, 5, 18}, "  время: 09:05:00 24.05.18"},
-                    StepCaptionCase{"day_0", {1, 2, 0, 5, 9, 0, 5, 18}, ""},
-                    StepCaptionCase{"month_255", {1, 2, 0, 5, 9, 24, 255, 18}, ""},
+                    StepCaptionCase{"lower_limits", {1, 2, 0, 0, 0, 1, 1, 1}, "  время: 00:00:00 01.01.01"},
+                    StepCaptionCase{"upper_limits", {1, 2, 59, 59, 23, 31, 12, 99}, "  время: 23:59:59 31.12.99"},
                     StepCaptionCase{"hours_24", {1, 2, 0, 5, 24, 24, 5, 18}, ""},
+                    StepCaptionCase{"minutes_60", {1, 2, 0, 60, 9, 24, 5, 18}, ""},
+                    StepCaptionCase{"seconds_60", {1, 2, 60, 5, 9, 24, 5, 18}, ""},
+                    StepCaptionCase{"day_0", {1, 2, 0, 5, 9, 0, 5, 18}, ""},
                     StepCaptionCase{"day_32", {1, 2, 0, 5, 9, 32, 5, 18}, ""},
+                    StepCaptionCase{"month_0", {1, 2, 0, 5, 9, 24, 0, 18}, ""},
                     StepCaptionCase{"month_13", {1, 2, 0, 5, 9, 24, 13, 18}, ""},
+                    StepCaptionCase{"month_255", {1, 2, 0, 5, 9, 24, 255, 18}, ""},
                     StepCaptionCase{"year_0", {1, 2, 0, 5, 9, 24, 5, 0}, ""},
                     StepCaptionCase{"year_100", {1, 2, 0, 5, 9, 24, 5, 100}, ""},
-                    StepCaptionCase{"limits", {1, 2, 59, 59, 23, 31, 12, 99}, "  время: 23:59:59 31.12.99"}),
+                    StepCaptionCase{"time_255", {1, 2, 255, 255, 255, 24, 5, 18}, ""},
+                    StepCaptionCase{"blank_record", {0, 0, 0, 0, 0, 0, 0, 0}, ""}),
     test::CaseName);
 
-TEST(ViewRoutine, EntrySelectionListsQualifyingRecordsNewestFirst)
+// An entry-number selection on a ring of blank slots with a few records written.
+struct EntrySelectionCase {
+    const char* name;
+    std::vector<std::pair<std::size_t, ArchiveRecord>> written;  // slot, record
+    std::int32_t writeOffset;
+    std::int32_t entry;
+    std::vector<std::size_t> shownSlots;  // newest first; none: "нет событий"
+};
+
+// Every slot an event of entry 200 with a code 0 to 4.
+std::vector<std::pair<std::size_t, ArchiveRecord>> everySlotOfEntry200()
 {
-    ArchiveBuilder b;
-    b.slot(3, {0, 7, 1, 0, 0, 1, 1, 18})     // oldest match
-        .slot(10, {4, 7, 2, 0, 0, 1, 1, 18})  // code 4 still qualifies
-        .slot(11, {5, 7, 3, 0, 0, 1, 1, 18})  // code 5 does not
-        .slot(12, {0, 8, 4, 0, 0, 1, 1, 18})  // other entry
-        .slot(20, {2, 7, 5, 0, 0, 1, 1, 18})  // newest match
-        .writeOffset(8 * 30);
-    ViewState state;
-    state.ArchiveFileName = kFile;
-    state.EntryFilterMode = true;
-    state.EntryFilter = 7;
-    const ViewOutcome out = DecideView(state, b.loaded());
-    ASSERT_TRUE(out.Rows);
-    ASSERT_EQ(out.Rows->size(), 3u);
-    EXPECT_EQ(out.Rows->front().Seconds, 5);
-    EXPECT_EQ(out.Rows->back().Seconds, 1);
-    EXPECT_EQ(out.Caption, std::string("Архив: файл ") + kFile + " вход № 7");
-    EXPECT_EQ(state.CursorOffset.bytes(), 8 * 29);
+    std::vector<std::pair<std::size_t, ArchiveRecord>> written;
+    for (std::size_t slot = 0; slot < kRingRecords; ++slot)
+        written.emplace_back(slot, ArchiveRecord{static_cast<std::uint8_t>(slot % 5), 200, 0, 0, 0, 1, 1, 18});
+    return written;
 }
 
-TEST(ViewRoutine, EntrySelectionNeverTakesBlankRecords)
+// Every slot, from the newest in `newest` back round the ring.
+std::vector<std::size_t> everySlotBackFrom(std::size_t newest)
 {
-    // Entry 0 with code 0 matches the look of a blank slot; only written records count.
-    ArchiveBuilder b;
-    b.slot(1, {0, 0, 0, 0, 0, 1, 1, 18}).writeOffset(8 * 2);
-    ViewState state;
-    state.EntryFilterMode = true;
-    state.EntryFilter = 0;
-    state.ArchiveFileName = kFile;
-    EXPECT_EQ(DecideView(state, b.loaded()).Rows->size(), 1u);
+    std::vector<std::size_t> slots;
+    for (std::size_t k = 0; k < kRingRecords; ++k)
+        slots.push_back((newest + kRingRecords - k) % kRingRecords);
+    return slots;
 }
 
-TEST(ViewRoutine, EntrySelectionOfAllRecords)
+class EntrySelectionTest : public testing::TestWithParam<EntrySelectionCase> {};
+
+TEST_P(EntrySelectionTest, ListsQualifyingRecordsNewestFirstFromTheNewest)
 {
+    const auto& c = GetParam();
     ArchiveBuilder b;
-    for (std::size_t i = 0; i < 992; ++i)
-        b.slot(i, {static_cast<std::uint8_t>(i % 5), 200, 0, 0, 0, 1, 1, 18});
+    for (const auto& [slot, record] : c.written)
+        b.slot(slot, record);
+    const LoadResult loaded = b.writeOffset(c.writeOffset).loaded();
     ViewState state;
     state.ArchiveFileName = kFile;
     state.EntryFilterMode = true;
-    state.EntryFilter = 200;
-    EXPECT_EQ(DecideView(state, b.writeOffset(0).loaded()).Rows->size(), 992u);
+    state.EntryFilter = c.entry;
+
+    const ViewOutcome out = DecideView(state, loaded);
+    EXPECT_EQ(out.Edit1Text, FormatRecordDateTime(loaded.Image.recordAt(loaded.NewestOffset)));
+    EXPECT_FALSE(out.EnableStepButtons);
+    EXPECT_EQ(state.CursorOffset, loaded.NewestOffset);  // the walk ends where it began
+    EXPECT_FALSE(state.EntryFilterMode);
+    if (c.shownSlots.empty()) {
+        EXPECT_EQ(out.Message, ViewMessage::NoEvents);
+        EXPECT_FALSE(out.Rows);
+        EXPECT_FALSE(out.Caption);
+        return;
+    }
+    std::vector<ArchiveRecord> shown;
+    for (const std::size_t slot : c.shownSlots)
+        shown.push_back(loaded.Image.recordAt(RingOffset::atByte(static_cast<std::int64_t>(slot * kRecordBytes))));
+    EXPECT_EQ(out.Message, ViewMessage::None);
+    EXPECT_EQ(out.Rows, shown);
+    EXPECT_EQ(out.Caption, std::string("Архив: файл ") + kFile + " вход № " + std::to_string(c.entry));
 }
 
-TEST(ViewRoutine, EntrySelectionWithoutMatchesSaysNoEvents)
-{
-    ArchiveBuilder b;
-    b.slot(1, {7, 9, 0, 0, 0, 1, 1, 18}).writeOffset(8 * 2);  // code above 4
-    ViewState state;
-    state.ArchiveFileName = kFile;
-    state.EntryFilterMode = true;
-    state.EntryFilter = 9;
-    const ViewOutcome out = DecideView(state, b.loaded());
-    EXPECT_EQ(out.Message, ViewMessage::NoEvents);
-    EXPECT_FALSE(out.Rows);
-    EXPECT_FALSE(out.Caption);
-    EXPECT_TRUE(out.Edit1Text);
-    EXPECT_EQ(state.CursorOffset.bytes(), 8);  // back at the newest record
-}
+INSTANTIATE_TEST_SUITE_P(
+    Selections, EntrySelectionTest,
+    testing::Values(
+        EntrySelectionCase{"codes_0_to_4_of_the_entry",
+                           {{3, {0, 7, 1, 0, 0, 1, 1, 18}},    // oldest match
+                            {10, {4, 7, 2, 0, 0, 1, 1, 18}},   // code 4 still qualifies
+                            {11, {5, 7, 3, 0, 0, 1, 1, 18}},   // code 5 does not
+                            {12, {0, 8, 4, 0, 0, 1, 1, 18}},   // another entry
+                            {20, {2, 7, 5, 0, 0, 1, 1, 18}}},  // newest match
+                           8 * 30, 7, {20, 10, 3}},
+        // Entry 0 with code 0 looks like a blank slot; only the written record counts.
+        EntrySelectionCase{"entry_0_never_takes_blank_slots", {{1, {0, 0, 0, 0, 0, 1, 1, 18}}}, 8 * 2, 0, {1}},
+        EntrySelectionCase{"every_record_of_the_ring", everySlotOfEntry200(), 0, 200, everySlotBackFrom(991)},
+        EntrySelectionCase{"code_above_4_no_events", {{1, {7, 9, 0, 0, 0, 1, 1, 18}}}, 8 * 2, 9, {}}),
+    test::CaseName);
 
 TEST(ViewRoutine, DateSearchShowsTheBlockOfTheNewestRecordOfTheDate)
 {
@@ -242,15 +264,15 @@ struct DateMatchCase {
     bool matches;
 };
 
-class DateMatchTest : public testing::TestWithParam<DateMatchCase> {};
+class MatchesSearchDateTest : public testing::TestWithParam<DateMatchCase> {};
 
-TEST_P(DateMatchTest, Match)
+TEST_P(MatchesSearchDateTest, TwoDigitDateAgainstTheFirstEightCharacters)
 {
     EXPECT_EQ(MatchesSearchDate(GetParam().record, GetParam().date), GetParam().matches);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Dates, DateMatchTest,
+    Dates, MatchesSearchDateTest,
     testing::Values(DateMatchCase{"same_date_any_time", {1, 1, 59, 59, 23, 28, 5, 10}, "28.05.10", true},
                     DateMatchCase{"time_255_still_matches", {1, 1, 255, 255, 255, 28, 5, 10}, "28.05.10", true},
                     DateMatchCase{"other_day", {1, 1, 0, 0, 0, 27, 5, 10}, "28.05.10", false},
@@ -297,7 +319,7 @@ struct LoadFailureCase {
 
 class LoadFailureTest : public testing::TestWithParam<LoadFailureCase> {};
 
-TEST_P(LoadFailureTest, ChangesNothingButTheFlags)
+TEST_P(LoadFailureTest, ShowsItsMessageAndChangesNothingButTheFlags)
 {
     ViewState state;
     state.ArchiveFileName = kFile;
