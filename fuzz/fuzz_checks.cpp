@@ -174,7 +174,7 @@ void CheckTableTexts(const std::string& caption, const std::vector<ArchiveRecord
         checkCells(rows[i], texts[i]);
     }
     const auto lines = TableReportLines(caption, TableHeaderCells(), texts);
-    Require(lines.size() == rows.size() + kReportHeaderLine + 1,
+    Require(lines.size() == kReportFirstRowLine + rows.size(),
             "a report has its caption, two empty lines and its header");
     std::size_t total = 0;
     for (const auto& line : lines)

@@ -24,7 +24,7 @@ void checkComplete(const ViewState& after, const LoadResult& loaded, const Whole
     Require(report.Lines[1].empty() && report.Lines[2].empty(), "two empty lines follow the caption");
     Require(report.Lines[kReportHeaderLine] == ReportLine(TableHeaderCells()), "the header line is at index 3");
     for (std::size_t k = 0; k < kRingRecords; ++k)
-        Require(report.Lines[kReportHeaderLine + 1 + k]
+        Require(report.Lines[kReportFirstRowLine + k]
                     == ReportLine(RecordCellTexts(
                         loaded.Image.recordAt(loaded.NewestOffset.stepBack(static_cast<std::int64_t>(k))))),
                 "the report walks the whole ring back from the newest record");

@@ -9,7 +9,7 @@ ArchiveImage ArchiveImage::fromFileBytes(std::span<const std::uint8_t> bytes)
     ArchiveImage image;
     const std::size_t ringPart = std::min(bytes.size(), kRingBytes);
     std::copy_n(bytes.begin(), ringPart, image.Ring.begin());
-    image.WriteOffset = static_cast<std::int32_t>(readLe32(bytes, kWriteOffsetAt));
+    image.WriteOffset = static_cast<std::int32_t>(ReadLe32(bytes, kWriteOffsetAt));
     return image;
 }
 

@@ -2,10 +2,10 @@
 
 namespace ortin {
 
-std::uint32_t readLe32(std::span<const std::uint8_t> bytes, std::size_t offset)
+std::uint32_t ReadLe32(std::span<const std::uint8_t> bytes, std::size_t offset)
 {
     std::uint32_t value = 0;
-    for (std::size_t i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < sizeof value; ++i) {
         const std::size_t at = offset + i;
         if (at < bytes.size())
             value |= static_cast<std::uint32_t>(bytes[at]) << (8 * i);

@@ -22,12 +22,14 @@ inline constexpr std::int32_t kEmptyMarker = 255;
 inline constexpr std::uint8_t kNoValue = 255;
 // An event code of 255 marks a record that holds no valid event.
 inline constexpr std::uint8_t kIncorrectEvent = 255;
+// Event codes 0 to 4 are the events of an input: their entry number names it.
+inline constexpr std::uint8_t kLastEntryEventCode = 4;
 
 inline constexpr std::size_t kBlockRecords = 16;
 inline constexpr int kBlockCount = static_cast<int>(kRingRecords / kBlockRecords);  // 62
 
 // Little-endian 32-bit value at `offset`; bytes past the end of `bytes` read as zero,
 // so a file cut short inside the write position gives the low bytes present.
-std::uint32_t readLe32(std::span<const std::uint8_t> bytes, std::size_t offset);
+std::uint32_t ReadLe32(std::span<const std::uint8_t> bytes, std::size_t offset);
 
 }  // namespace ortin

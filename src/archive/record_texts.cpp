@@ -58,7 +58,6 @@ constexpr std::string_view kBlockPrefix = "ФБ ";
 constexpr std::string_view kRelayPrefix = "реле ";
 constexpr std::string_view kNoTimeText = " ";
 
-constexpr std::uint8_t kLastEntryGroupCode = 4;
 constexpr std::uint8_t kLastPlainEntry = 192;
 constexpr std::uint8_t kRelayOffCode = 50;
 constexpr std::uint8_t kRelayOnCode = 51;
@@ -129,7 +128,7 @@ std::string eventCell(std::uint8_t code)
 std::string entryCell(std::uint8_t code, std::uint8_t entry)
 {
     std::string out;
-    if (code <= kLastEntryGroupCode) {
+    if (code <= kLastEntryEventCode) {
         if (entry <= kLastPlainEntry) {
             appendDecimal(out, entry);
             out += kNoEntryText;

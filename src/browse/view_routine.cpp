@@ -11,7 +11,6 @@ constexpr std::string_view kDateSeparator = "  ";
 constexpr std::string_view kEntrySeparator = " вход № ";
 constexpr std::string_view kTimeSeparator = "  время: ";
 constexpr std::size_t kDateTextLength = 8;
-constexpr std::uint8_t kLastEntryGroupCode = 4;
 constexpr auto kBlockSteps = static_cast<std::int64_t>(kBlockRecords);
 constexpr std::int64_t kStepForwardSteps = 2 * kBlockSteps;
 
@@ -120,7 +119,7 @@ bool MatchesSearchDate(const ArchiveRecord& record, const std::string& searchDat
 
 bool QualifiesForEntry(const ArchiveRecord& record, std::int32_t entry)
 {
-    return !IsBlankRecord(record) && record.EntryNumber == entry && record.EventCode <= kLastEntryGroupCode;
+    return !IsBlankRecord(record) && record.EntryNumber == entry && record.EventCode <= kLastEntryEventCode;
 }
 
 ViewOutcome DecideView(ViewState& state, const LoadResult& loaded)

@@ -38,7 +38,7 @@ std::vector<std::string> TableReportLines(const std::string& caption, const Reco
                                           const std::vector<RecordCells>& rows)
 {
     std::vector<std::string> lines;
-    lines.reserve(rows.size() + 4);
+    lines.reserve(kReportFirstRowLine + rows.size());
     lines.push_back(caption);
     lines.emplace_back();
     lines.emplace_back();

@@ -14,7 +14,8 @@
 namespace ortin {
 
 inline constexpr std::size_t kReportHeaderLine = 3;
-inline constexpr std::size_t kWholeArchiveReportLines = 4 + kRingRecords;  // 996
+inline constexpr std::size_t kReportFirstRowLine = kReportHeaderLine + 1;
+inline constexpr std::size_t kWholeArchiveReportLines = kReportFirstRowLine + kRingRecords;  // 996
 
 // cell 0, tab, tab, cell 1, tab, tab, cell 2, tab, tab, cell 3.
 std::string ReportLine(const RecordCells& cells);
