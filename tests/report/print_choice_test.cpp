@@ -35,11 +35,11 @@ TEST_P(ChoosePrintScopeTest, ScopeAndJobTitle)
 INSTANTIATE_TEST_SUITE_P(
     Selection, ChoosePrintScopeTest,
     testing::Values(
-        ScopeCase{"NothingSelected", "", PrintScope::WholeReport, "Печать всего архива"},
-        ScopeCase{"OneBlank", " ", PrintScope::Selection, "Печать  выделенной части архива"},
-        ScopeCase{"OneTab", "\t", PrintScope::Selection, "Печать  выделенной части архива"},
-        ScopeCase{"LineEndOnly", kParagraph, PrintScope::Selection, "Печать  выделенной части архива"},
-        ScopeCase{"Fragment", "Вход 12", PrintScope::Selection, "Печать  выделенной части архива"}),
+        ScopeCase{"nothing_selected", "", PrintScope::WholeReport, "Печать всего архива"},
+        ScopeCase{"one_blank", " ", PrintScope::Selection, "Печать  выделенной части архива"},
+        ScopeCase{"one_tab", "\t", PrintScope::Selection, "Печать  выделенной части архива"},
+        ScopeCase{"line_end_only", kParagraph, PrintScope::Selection, "Печать  выделенной части архива"},
+        ScopeCase{"fragment", "Вход 12", PrintScope::Selection, "Печать  выделенной части архива"}),
     CaseName);
 
 std::size_t characters(std::string_view utf8)
@@ -75,15 +75,15 @@ TEST_P(SelectedTextAsLinesTest, LineSeparatorsBecomeLineFeeds)
 INSTANTIATE_TEST_SUITE_P(
     Selection, SelectedTextAsLinesTest,
     testing::Values(
-        LinesCase{"InsideOneRow", "12:00:01\t\t24", "12:00:01\t\t24"},
-        LinesCase{"TwoRows", "Вход 1" + kParagraph + "Вход 2", "Вход 1\nВход 2"},
-        LinesCase{"EndsAfterLineEnd", "Вход 1" + kParagraph, "Вход 1\n"},
-        LinesCase{"EmptyLinesKept", "Архив" + kParagraph + kParagraph + kParagraph + "Событие",
+        LinesCase{"inside_one_row", "12:00:01\t\t24", "12:00:01\t\t24"},
+        LinesCase{"two_rows", "Вход 1" + kParagraph + "Вход 2", "Вход 1\nВход 2"},
+        LinesCase{"ends_after_line_end", "Вход 1" + kParagraph, "Вход 1\n"},
+        LinesCase{"empty_lines_kept", "Архив" + kParagraph + kParagraph + kParagraph + "Событие",
                   "Архив\n\n\nСобытие"},
-        LinesCase{"LineSeparator", "a\xE2\x80\xA8" "b", "a\nb"},
+        LinesCase{"line_separator", "a\xE2\x80\xA8" "b", "a\nb"},
         // Other characters of the same lead byte pass through unchanged.
-        LinesCase{"EnDashKept", "a\xE2\x80\x93" "b", "a\xE2\x80\x93" "b"},
-        LinesCase{"TrailingBlanksKept", "Тревога         \t\t", "Тревога         \t\t"}),
+        LinesCase{"en_dash_kept", "a\xE2\x80\x93" "b", "a\xE2\x80\x93" "b"},
+        LinesCase{"trailing_blanks_kept", "Тревога         \t\t", "Тревога         \t\t"}),
     CaseName);
 
 TEST(SelectionDocumentEntries, HeadingHeaderLineAndSelection)
@@ -119,10 +119,10 @@ TEST_P(CanPrintAnywhereTest, PrinterOrFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Destinations, CanPrintAnywhereTest,
-                         testing::Values(AnywhereCase{"PrinterAndFile", 2, true, true},
-                                         AnywhereCase{"FileOnly", 0, true, true},
-                                         AnywhereCase{"PrinterOnly", 1, false, true},
-                                         AnywhereCase{"Nothing", 0, false, false}),
+                         testing::Values(AnywhereCase{"printer_and_file", 2, true, true},
+                                         AnywhereCase{"file_only", 0, true, true},
+                                         AnywhereCase{"printer_only", 1, false, true},
+                                         AnywhereCase{"nothing", 0, false, false}),
                          CaseName);
 
 }  // namespace
