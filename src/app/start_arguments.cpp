@@ -9,10 +9,7 @@ namespace ortin {
 namespace {
 
 constexpr std::string_view kHelp =
-    "ortin4doc — документирование архива событий ОРТИН-4\n"
-    "\n"
-    "Использование:\n"
-    "  ortin4doc [ФАЙЛ.dat]\n"
+    "Использование: ortin4doc [ПАРАМЕТРЫ] [ФАЙЛ.dat]\n"
     "\n"
     "Открывает окно «Документирование архива ОРТИН-4». Если указан ФАЙЛ, он\n"
     "выбирается как файл архива так же, как через «Файл» → «Задать имя файла\n"
@@ -35,7 +32,7 @@ constexpr std::string_view kHelp =
     "Файл архива только читается и никогда не изменяется.\n";
 
 constexpr std::string_view kUsage =
-    "Использование: ortin4doc [ФАЙЛ.dat]\n"
+    "Использование: ortin4doc [ПАРАМЕТРЫ] [ФАЙЛ.dat]\n"
     "Подробнее: ortin4doc --help\n";
 
 StartRequest usageError(std::string message)
