@@ -14,6 +14,10 @@ summary=$(mktemp)
 trap 'rm -f "$summary"' EXIT
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" | tee -a "$summary"
 
+# The Debian package of that build: its files, lintian, the desktop files, apt, and the
+# unpacked programs (the window on a virtual X server).
+tools/check-package.sh "$build"
+
 # The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer; any
 # report fails the test that made it. Leak detection is off here: Qt keeps
 # allocations of its own alive to the end of the process, and Qt is built without

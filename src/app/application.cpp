@@ -2,9 +2,12 @@
 
 #include "app_texts.h"
 #include "message_boxes.h"
+#include "tform_main.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QFont>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 
@@ -25,6 +28,14 @@ Application::Application(int& argc, char** argv)
                                 QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("Liberation Sans Narrow"),
                                 QStringLiteral("Nimbus Sans Narrow")});
 
+    // The icon, rendered in several sizes at build time; the window system picks the
+    // size it needs.
+    QIcon icon;
+    const QDir iconSizes(QStringLiteral(":/icons/app"));
+    for (const QString& file : iconSizes.entryList(QDir::Files))
+        icon.addFile(iconSizes.filePath(file));
+    setWindowIcon(icon);
+
     if (qtTranslator_.load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
                            QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(&qtTranslator_);
@@ -40,6 +51,13 @@ bool Application::notify(QObject* receiver, QEvent* event)
         ShowErrorBox(activeWindow(), QString());
     }
     return true;
+}
+
+void ShowStartWindow(TForm_main& window, const std::optional<std::string>& file)
+{
+    window.show();
+    if (file)
+        window.ChooseStartFile(*file);
 }
 
 }  // namespace ortin

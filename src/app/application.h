@@ -10,14 +10,20 @@
 #include <QApplication>
 #include <QTranslator>
 
+#include <optional>
+#include <string>
+
 namespace ortin {
+
+class TForm_main;
 
 class Application : public QApplication {
     Q_OBJECT
 
 public:
-    // Sets the application's title from the program file's name and loads Qt's Russian
-    // translations, so that Qt's own dialogs and buttons speak Russian.
+    // Sets the application's title from the program file's name and the program's
+    // icon as every window's icon, and loads Qt's Russian translations, so that Qt's
+    // own dialogs and buttons speak Russian.
     Application(int& argc, char** argv);
 
     bool notify(QObject* receiver, QEvent* event) override;
@@ -25,5 +31,10 @@ public:
 private:
     QTranslator qtTranslator_;
 };
+
+// Shows the main window as the program starts it; with `file` (the name given on the
+// command line), that archive file is chosen first, as TForm_main::ChooseStartFile
+// says: a refused name shows its warning box over the shown window.
+void ShowStartWindow(TForm_main& window, const std::optional<std::string>& file);
 
 }  // namespace ortin

@@ -7,6 +7,7 @@
 //   tform_main_selection.cpp  entry-number and date selection, the input-error signal
 //   tform_main_report.cpp     the report panel and its two compositions
 //   tform_main_print.cpp      printing the report
+//   tform_main_start.cpp      the archive file named on the command line
 //
 // A handler that cannot go on throws a std::exception with the user's message; the
 // application shows it in the standard error box and the program goes on (see
@@ -44,6 +45,10 @@ public:
     void Button9Click();
     void Button6Click();
     void Button5Click();
+    // The archive file named on the command line, recorded as OpenFileClick records
+    // a name the dialog returns (DecideStartFile); a refused name shows the warning
+    // box of the file choice and leaves no file chosen. Reads nothing.
+    void ChooseStartFile(const std::string& path);
     // The view routine: loads the archive, decides the view and applies it.
     void Button1Click();
 

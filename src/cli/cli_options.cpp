@@ -1,5 +1,7 @@
 #include "cli_options.h"
 
+#include "ortin_version.h"
+
 // lib
 #include <CLI/CLI.hpp>
 
@@ -44,6 +46,7 @@ constexpr std::string_view kHelp =
     "                    расширения и .txt, .csv, .json (.check.txt для --check);\n"
     "                    при совпадении имен добавляется -2, -3 и так далее\n"
     "  -h, --help        эта справка\n"
+    "  --version         версия программы\n"
     "\n"
     "csv: по RFC 4180, строки оканчиваются CR LF, поля с кавычками, запятыми или\n"
     "переводами строк заключаются в кавычки. Первая строка — заголовок\n"
@@ -151,6 +154,7 @@ std::string optionNamedIn(const std::string& message)
 
 std::string_view HelpText() { return kHelp; }
 std::string_view ShortHelpText() { return kShortHelp; }
+std::string VersionText() { return "ortin4report " + std::string(kVersion); }
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
 {
@@ -171,6 +175,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
     std::string output;
 
     app.add_flag("-h,--help", help);
+    app.set_version_flag("--version", VersionText());
     app.add_option("archives", archives);
     auto* blockOption = app.add_option("--block", block);
     auto* entryOption = app.add_option("--entry", entry);
@@ -184,11 +189,16 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
 
     // CLI11 takes the arguments last first.
     std::vector<std::string> reversed(args.rbegin(), args.rend());
+    const bool helpAsked = std::find(args.begin(), args.end(), "--help") != args.end()
+        || std::find(args.begin(), args.end(), "-h") != args.end();
     try {
         app.parse(reversed);
+    } catch (const CLI::CallForVersion&) {
+        ParsedCommandLine parsed;
+        parsed.Outcome = helpAsked ? ParsedCommandLine::Kind::Help : ParsedCommandLine::Kind::Version;
+        return parsed;
     } catch (const CLI::ParseError& error) {
-        if (std::find(args.begin(), args.end(), "--help") != args.end()
-            || std::find(args.begin(), args.end(), "-h") != args.end()) {
+        if (helpAsked) {
             ParsedCommandLine parsed;
             parsed.Outcome = ParsedCommandLine::Kind::Help;
             return parsed;

@@ -36,14 +36,14 @@ struct CliOptions {
 };
 
 struct ParsedCommandLine {
-    enum class Kind { Run, Help, UsageError };
+    enum class Kind { Run, Help, Version, UsageError };
     Kind Outcome = Kind::UsageError;
     CliOptions Options;
     std::string Error;  // Russian, for UsageError
 };
 
 // Reads the arguments that follow the program name. --help wins over everything
-// else; any other fault of the line (unknown option, missing or repeated value,
+// else, then --version; any other fault of the line (unknown option, missing or repeated value,
 // value out of range, options that do not go together) is a UsageError.
 // The options --block, --entry, --date, --since and --check exclude one another;
 // --check writes text only; --bom needs csv in UTF-8; json is always UTF-8;
@@ -54,5 +54,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
 // The full Russian help (--help) and the short one printed after a usage error.
 std::string_view HelpText();
 std::string_view ShortHelpText();
+// "ortin4report" and the program's version, for --version.
+std::string VersionText();
 
 }  // namespace ortin::cli

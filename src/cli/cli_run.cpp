@@ -350,6 +350,9 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         out << HelpText();
         out.flush();
         return kExitOk;
+    case ParsedCommandLine::Kind::Version:
+        out << VersionText() << '\n';
+        return kExitOk;
     case ParsedCommandLine::Kind::UsageError:
         return usage(err, parsed.Error);
     case ParsedCommandLine::Kind::Run:

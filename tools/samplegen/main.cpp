@@ -1,6 +1,7 @@
 // ortin4samplegen: writes an invented archive file for trying the program out.
 
 // lib
+#include "ortin_version.h"
 #include "sample_archive.h"
 
 // Std
@@ -39,6 +40,7 @@ int main(int argc, char** argv)
 
     CLI::App app{"Writes an invented archive file (7,940 bytes): several days of input, relay and system\n"
                  "events, a few blank slots and incorrect records. The same options give the same bytes."};
+    app.set_version_flag("--version", "ortin4samplegen " + std::string(ortin::kVersion), "Print the version and exit");
     app.add_option("-o,--output", output, "File to write (replaced if it exists)")->capture_default_str();
     app.add_option("-s,--seed", config.Seed, "Seed of the invented events")->capture_default_str();
     app.add_option("-n,--events", config.Events,

@@ -1,0 +1,92 @@
+#include "start_arguments.h"
+
+// Std
+#include <algorithm>
+#include <filesystem>
+
+namespace ortin {
+
+namespace {
+
+constexpr std::string_view kHelp =
+    "Использование: ortin4doc [ПАРАМЕТРЫ] [ФАЙЛ.dat]\n"
+    "\n"
+    "Открывает окно «Документирование архива ОРТИН-4». Если указан ФАЙЛ, он\n"
+    "выбирается как файл архива так же, как через «Файл» → «Задать имя файла\n"
+    "архива» (F3): имя без расширения дополняется «.dat», имя с другим\n"
+    "расширением или папка отклоняются с предупреждением «Неверно задано имя\n"
+    "файла», и программа начинает без выбранного файла. Файл читается только\n"
+    "тогда, когда нажата кнопка просмотра архива.\n"
+    "\n"
+    "Параметры:\n"
+    "  -h, --help        эта справка\n"
+    "  --version         версия программы\n"
+    "  --                дальше только имя файла (для имени, которое начинается\n"
+    "                    со знака «-»)\n"
+    "Принимаются и общие параметры окон Qt, например -platform offscreen.\n"
+    "\n"
+    "Коды завершения:\n"
+    "  0  окно закрыто (или выведена справка либо версия)\n"
+    "  2  ошибка в командной строке\n"
+    "\n"
+    "Файл архива только читается и никогда не изменяется.\n";
+
+constexpr std::string_view kUsage =
+    "Использование: ortin4doc [ПАРАМЕТРЫ] [ФАЙЛ.dat]\n"
+    "Подробнее: ortin4doc --help\n";
+
+StartRequest usageError(std::string message)
+{
+    StartRequest request;
+    request.Outcome = StartRequest::Kind::UsageError;
+    request.Error = std::move(message);
+    return request;
+}
+
+}  // namespace
+
+StartRequest DecideStartArguments(const std::vector<std::string>& args)
+{
+    const auto optionsEnd = std::find(args.begin(), args.end(), "--");
+    const auto given = [&](std::string_view option) { return std::find(args.begin(), optionsEnd, option) != optionsEnd; };
+    StartRequest request;
+    if (given("-h") || given("--help")) {
+        request.Outcome = StartRequest::Kind::Help;
+        return request;
+    }
+    if (given("--version")) {
+        request.Outcome = StartRequest::Kind::Version;
+        return request;
+    }
+    for (auto arg = args.begin(); arg != args.end(); ++arg) {
+        if (arg < optionsEnd && !arg->empty() && arg->front() == '-')
+            return usageError("неизвестный параметр: " + *arg);
+        if (arg == optionsEnd)
+            continue;
+        if (request.File)
+            return usageError("можно указать только один файл архива");
+        request.File = *arg;
+    }
+    return request;
+}
+
+FileChoice DecideStartFile(std::string_view path, std::string_view currentDirectory, bool isDirectory)
+{
+    std::filesystem::path full(path);
+    if (!full.is_absolute())
+        full = std::filesystem::path(currentDirectory) / full;
+    const std::string name = full.lexically_normal().string();
+    if (isDirectory || name.empty() || name.back() == '/') {
+        FileChoice refused;
+        refused.Outcome = FileChoice::Kind::WrongExtension;
+        refused.FileName = name;
+        refused.FileExt = FileExtension(name);
+        return refused;
+    }
+    return DecideFileChoice(name);
+}
+
+std::string_view StartHelpText() { return kHelp; }
+std::string_view StartUsageText() { return kUsage; }
+
+}  // namespace ortin

@@ -1,0 +1,46 @@
+#pragma once
+// The command line of the window program: what it is asked to do, and the archive
+// file it names. Plain: arguments and paths are native bytes.
+
+#include "file_choice.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ortin {
+
+struct StartRequest {
+    enum class Kind {
+        Run,         // open the window; with File, that file is chosen at start
+        Help,        // print StartHelpText() and exit 0
+        Version,     // print "ortin4doc " and the version, exit 0
+        UsageError,  // print Error and StartUsageText() to standard error, exit 2
+    };
+    Kind Outcome = Kind::Run;
+    std::optional<std::string> File;  // as given, for Run
+    std::string Error;                // Russian, for UsageError
+};
+
+// Reads the arguments that follow the program name. "-h" or "--help" anywhere before
+// "--" wins over everything, then "--version"; "--" ends the options, so a name that
+// begins with "-" may follow it. At most one file. Any other word that begins with
+// "-" (a lone "-" too) is an unknown option. Qt's own options (-platform, -style...)
+// are taken out by the application object before the final reading; read earlier,
+// they are unknown options, which only matters for the final reading.
+StartRequest DecideStartArguments(const std::vector<std::string>& args);
+
+// The archive file named on the command line, recorded as the file choice records a
+// name that the open dialog returns: `path` made absolute against `currentDirectory`
+// and cleaned ("." and ".." taken out, doubled "/" joined, as the dialog returns a
+// full path), then DecideFileChoice. The dialog never returns a folder, so a name
+// that `isDirectory` or that ends in "/" (an empty name too) is refused as
+// WrongExtension with that name, as a wrong extension is.
+FileChoice DecideStartFile(std::string_view path, std::string_view currentDirectory, bool isDirectory);
+
+// The full Russian help (--help) and the short usage printed after a usage error.
+std::string_view StartHelpText();
+std::string_view StartUsageText();
+
+}  // namespace ortin

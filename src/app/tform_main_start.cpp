@@ -1,0 +1,29 @@
+// The main window: the archive file named on the command line.
+#include "tform_main.h"
+
+#include "message_boxes.h"
+#include "start_arguments.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace ortin {
+
+void TForm_main::ChooseStartFile(const std::string& path)
+{
+    // Only the name is looked at: whether it is a folder, not what it holds.
+    std::error_code ignored;
+    const bool isDirectory = std::filesystem::is_directory(std::filesystem::path(path), ignored);
+    const std::string currentDirectory = std::filesystem::current_path(ignored).string();
+    const FileChoice choice = DecideStartFile(path, currentDirectory, isDirectory);
+    if (choice.FileExt)
+        state_.ArchiveFileExt = *choice.FileExt;
+    if (choice.Outcome == FileChoice::Kind::Chosen) {
+        state_.ArchiveFileName = choice.FileName;
+        return;
+    }
+    state_.ArchiveFileName.clear();
+    ShowFileNameWarning();
+}
+
+}  // namespace ortin

@@ -1,0 +1,95 @@
+// The command line of the window program: what it is asked to do, and how the file
+// it names is recorded as the file choice would record it.
+#include "archive_builder.h"
+#include "start_arguments.h"
+
+#include <gtest/gtest.h>
+
+namespace ortin::test {
+namespace {
+
+using ortin::test::PrintTo;
+using Request = StartRequest::Kind;
+using Choice = FileChoice::Kind;
+
+struct ArgumentsCase {
+    const char* name;
+    std::vector<std::string> args;
+    Request outcome;
+    std::optional<std::string> file;
+};
+
+class StartArgumentsTest : public testing::TestWithParam<ArgumentsCase> {};
+
+TEST_P(StartArgumentsTest, DecideStartArguments_ReadsTheLine)
+{
+    const ArgumentsCase& c = GetParam();
+    const StartRequest request = DecideStartArguments(c.args);
+    EXPECT_EQ(request.Outcome, c.outcome);
+    EXPECT_EQ(request.File, c.file);
+    EXPECT_EQ(request.Error.empty(), c.outcome != Request::UsageError);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, StartArgumentsTest,
+    testing::Values(
+        ArgumentsCase{"nothing", {}, Request::Run, std::nullopt},
+        ArgumentsCase{"one_file", {"a.dat"}, Request::Run, "a.dat"},
+        ArgumentsCase{"help", {"--help"}, Request::Help, std::nullopt},
+        ArgumentsCase{"short_help", {"-h"}, Request::Help, std::nullopt},
+        ArgumentsCase{"version", {"--version"}, Request::Version, std::nullopt},
+        ArgumentsCase{"help_wins_over_version", {"--version", "--help"}, Request::Help, std::nullopt},
+        ArgumentsCase{"help_wins_over_a_wrong_line", {"-x", "a.dat", "b.dat", "--help"}, Request::Help, std::nullopt},
+        ArgumentsCase{"version_with_a_file", {"a.dat", "--version"}, Request::Version, std::nullopt},
+        ArgumentsCase{"unknown_option", {"--print"}, Request::UsageError, std::nullopt},
+        ArgumentsCase{"lone_dash", {"-"}, Request::UsageError, std::nullopt},
+        ArgumentsCase{"two_files", {"a.dat", "b.dat"}, Request::UsageError, std::nullopt},
+        ArgumentsCase{"dash_name_after_double_dash", {"--", "-a.dat"}, Request::Run, "-a.dat"},
+        ArgumentsCase{"help_after_double_dash_is_a_name", {"--", "--help"}, Request::Run, "--help"},
+        ArgumentsCase{"double_dash_after_the_file", {"a.dat", "--"}, Request::Run, "a.dat"},
+        ArgumentsCase{"two_files_round_double_dash", {"a.dat", "--", "b.dat"}, Request::UsageError, std::nullopt},
+        ArgumentsCase{"empty_name", {""}, Request::Run, ""}),
+    CaseName);
+
+struct StartFileCase {
+    const char* name;
+    std::string path;
+    bool isDirectory;
+    Choice outcome;
+    std::string fileName;
+    std::optional<std::string> fileExt;
+};
+
+class StartFileTest : public testing::TestWithParam<StartFileCase> {};
+
+TEST_P(StartFileTest, DecideStartFile_RecordsAsTheDialogChoice)
+{
+    const StartFileCase& c = GetParam();
+    const FileChoice choice = DecideStartFile(c.path, "/home/u/work", c.isDirectory);
+    EXPECT_EQ(choice.Outcome, c.outcome);
+    EXPECT_EQ(choice.FileName, c.fileName);
+    EXPECT_EQ(choice.FileExt, c.fileExt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, StartFileTest,
+    testing::Values(
+        StartFileCase{"absolute", "/d/arhiv1.dat", false, Choice::Chosen, "/d/arhiv1.dat", ".dat"},
+        StartFileCase{"relative_made_absolute", "arhiv1.dat", false, Choice::Chosen, "/home/u/work/arhiv1.dat",
+                      ".dat"},
+        StartFileCase{"dots_and_doubled_slashes_cleaned", "./a/../b//arhiv1.dat", false, Choice::Chosen,
+                      "/home/u/work/b/arhiv1.dat", ".dat"},
+        StartFileCase{"no_extension_gets_dat", "arhiv1", false, Choice::Chosen, "/home/u/work/arhiv1.dat", ""},
+        StartFileCase{"dot_in_folder_only", "/d/arhiv.2018/a1", false, Choice::Chosen, "/d/arhiv.2018/a1.dat", ""},
+        StartFileCase{"upper_case_dat", "ARHIV1.DAT", false, Choice::WrongExtension, "/home/u/work/ARHIV1.DAT",
+                      ".DAT"},
+        StartFileCase{"txt", "/d/arhiv1.txt", false, Choice::WrongExtension, "/d/arhiv1.txt", ".txt"},
+        StartFileCase{"directory", "/d/arhivy", true, Choice::WrongExtension, "/d/arhivy", ""},
+        StartFileCase{"directory_named_dat", "/d/old.dat", true, Choice::WrongExtension, "/d/old.dat", ".dat"},
+        StartFileCase{"trailing_slash", "/d/nowhere/", false, Choice::WrongExtension, "/d/nowhere/", ""},
+        StartFileCase{"empty_name", "", false, Choice::WrongExtension, "/home/u/work/", ""},
+        StartFileCase{"cyrillic_name", "архив", false, Choice::Chosen, "/home/u/work/архив.dat", ""}),
+    CaseName);
+
+}  // namespace
+}  // namespace ortin::test

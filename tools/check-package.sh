@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# Makes the Debian package from a built tree (cpack; the programs must be built) and
+# checks it: its file
+# list, lintian (errors fail), the desktop entry and the metainfo, that apt can
+# resolve its dependencies, and the unpacked programs themselves: their versions, no
+# RUNPATH and no debug information, the reports equal to the build tree's, the shell
+# completion, and the window started with an archive file on a virtual X server
+# showing that archive's newest block.
+#   tools/check-package.sh [BUILD_DIR]
+# ORTIN_CHECK_DISPLAY: the X display number to use (default 99, or the next free one).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=$(realpath "${1:-build}")
+fail() {
+  echo "check-package: $*" >&2
+  exit 1
+}
+cache_value() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+
+version=$(cache_value CMAKE_PROJECT_VERSION)
+app_id=$(cache_value ORTIN_APP_ID)
+deb="$build/ortin4doc_${version}_$(dpkg --print-architecture).deb"
+rm -f "$deb"
+(cd "$build" && cpack -G DEB >/dev/null)
+[ -f "$deb" ] || fail "no package $deb"
+echo "check-package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
+
+work=$(mktemp -d)
+pids=()
+finish() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap finish EXIT
+
+# The files of the package, exactly.
+expected_files=(
+  usr/bin/ortin4doc
+  usr/bin/ortin4report
+  usr/bin/ortin4samplegen
+  "usr/share/applications/$app_id.desktop"
+  "usr/share/metainfo/$app_id.metainfo.xml"
+  usr/share/bash-completion/completions/ortin4report
+  usr/share/doc/ortin4doc/changelog.gz
+  usr/share/doc/ortin4doc/copyright
+  usr/share/icons/hicolor/scalable/apps/ortin4doc.svg
+  usr/share/man/man1/ortin4doc.1.gz
+  usr/share/man/man1/ortin4report.1.gz
+  usr/share/man/man1/ortin4samplegen.1.gz
+)
+for size in 16 24 32 48 64 128 256; do
+  expected_files+=("usr/share/icons/hicolor/${size}x${size}/apps/ortin4doc.png")
+done
+diff -u <(printf '%s\n' "${expected_files[@]}" | sort) \
+  <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' | sort) ||
+  fail "the package's files differ from the expected list"
+
+# Packaging rules; lintian's warnings and notes are shown, its errors fail.
+lintian_status=0
+lintian --display-info --fail-on error "$deb" >"$work/lintian.txt" 2>&1 || lintian_status=$?
+grep -v '^running with root privileges' "$work/lintian.txt" || true
+[ "$lintian_status" -eq 0 ] || fail "lintian reports errors"
+apt-get install --simulate "$deb" >/dev/null || fail "apt cannot resolve the package's dependencies"
+
+root="$work/root"
+dpkg-deb -x "$deb" "$root"
+desktop-file-validate "$root/usr/share/applications/$app_id.desktop" || fail "desktop entry"
+appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml" || fail "metainfo"
+
+# The unpacked programs.
+for program in ortin4doc ortin4report ortin4samplegen; do
+  binary="$root/usr/bin/$program"
+  [ "$("$binary" --version)" = "$program $version" ] || fail "$program --version"
+  ! readelf -d "$binary" | grep -q -E 'RPATH|RUNPATH' || fail "$program has a RUNPATH"
+  ! readelf -S "$binary" | grep -q '\.debug_' || fail "$program is not stripped"
+  zcat "$root/usr/share/man/man1/$program.1.gz" | grep -q -F "$program $version" || fail "$program's manual page"
+done
+"$root/usr/bin/ortin4doc" --help | grep -q '^Использование: ortin4doc' || fail "ortin4doc --help"
+cmp <("$root/usr/bin/ortin4report" samples/sample.dat) <("$build/src/cli/ortin4report" samples/sample.dat) ||
+  fail "ortin4report's report differs from the build tree's"
+"$root/usr/bin/ortin4samplegen" -o "$work/sample.dat"
+cmp "$work/sample.dat" samples/sample.dat || fail "ortin4samplegen no longer writes samples/sample.dat"
+
+# The completion offers every option that --help lists, and the values of --format.
+complete_words() {
+  bash -c 'source /usr/share/bash-completion/bash_completion
+           source "$1"; shift
+           COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}
+           _ortin4report ortin4report "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+           printf "%s\n" "${COMPREPLY[@]}"' \
+    _ "$root/usr/share/bash-completion/completions/ortin4report" ortin4report "$@"
+}
+offered=$(complete_words -)
+for option in $("$root/usr/bin/ortin4report" --help | grep -o -E '(^|[ ,])--?[a-z][a-z-]*' | tr -d ' ,' | sort -u); do
+  grep -q -x -e "$option" <<<"$offered" || fail "the completion does not offer $option"
+done
+[ "$(complete_words --format '' | sort | tr '\n' ' ')" = "csv json text " ] || fail "the completion of --format"
+
+# ortin4doc FILE: the window starts with the archive chosen; "Последняя запись" shows
+# its newest block, and the report of that block, copied from the report box, equals
+# ortin4report's report of block 1. Driven on a virtual X server with a window manager.
+display=${ORTIN_CHECK_DISPLAY:-99}
+while [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+export DISPLAY=":$display" QT_QPA_PLATFORM=xcb
+Xvfb "$DISPLAY" -screen 0 1280x1024x24 -dpi 96 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+wait_for() { # seconds command...: runs the command until it succeeds
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@" >/dev/null 2>&1; do
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.1
+  done
+}
+wait_for 30 xdotool getdisplaygeometry || fail "no X server on $DISPLAY"
+openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+wait_for 30 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "no window manager"
+
+archive=$(realpath samples/sample.dat)
+"$root/usr/bin/ortin4doc" "$archive" >"$work/ortin4doc.log" 2>&1 &
+pids+=($!)
+window=$(timeout 60 xdotool search --sync --onlyvisible --name 'Документирование архива ОРТИН-4' | head -1)
+[ -n "$window" ] || fail "the window did not appear"
+# Controls lie at fixed places below the menu bar; the client area is 611 pixels high.
+menu=$(($(xdotool getwindowgeometry --shell "$window" | sed -n 's/^HEIGHT=//p') - 611))
+click() { xdotool mousemove --window "$window" "$1" $(($2 + menu)) click 1; }
+click 580 116                    # Button8, "Последняя запись"
+xdotool key --window "$window" F4  # the report panel
+click 600 324                    # But1, "Просмотр блока архива из таблицы"
+click 236 540                    # RichEdit1
+xdotool key --window "$window" ctrl+a ctrl+c
+"$build/src/cli/ortin4report" --block 1 "$archive" >"$work/expected.txt"
+copied_report_matches() {
+  xclip -selection clipboard -o >"$work/copied.txt" 2>/dev/null &&
+    cmp -s <(cat "$work/copied.txt"; echo) "$work/expected.txt"
+}
+wait_for 30 copied_report_matches ||
+  { diff "$work/copied.txt" "$work/expected.txt" | head; fail "the window did not show the archive's newest block"; }
+echo "check-package: all checks passed"
