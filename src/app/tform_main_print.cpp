@@ -9,6 +9,7 @@
 #include "ui_tform_main.h"
 
 // Qt
+#include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -28,14 +29,15 @@ namespace {
 // Shown instead of the print dialog when it would offer nothing to print on.
 const char* const kNoPrinterText = "Нет установленных принтеров";
 
-// Shows the print dialog (printer, print to file, page range; no "selection" choice) and
-// prints the whole document under the scope's job title on the printer chosen there.
-// A cancelled dialog prints nothing. A failure of the printing system is thrown, for
-// the standard error box.
-void PrintThroughDialog(QWidget* parent, const QTextDocument& document, PrintScope scope)
+// Shows the print dialog (printer, print to file, page range; no "selection" choice) on
+// `printer`, which keeps what the dialog chose (printer or file, paper, orientation,
+// copies) for the next print, and prints the whole document under the scope's job title
+// there, each page with the footer. A cancelled dialog prints nothing. A failure of the
+// printing system is thrown, for the standard error box.
+void PrintThroughDialog(QWidget* parent, const QTextDocument& document, PrintScope scope, QPrinter& printer,
+                        const PageFooter& footer)
 {
     const QString jobTitle = ToQString(JobTitleFor(scope));
-    QPrinter printer(QPrinter::HighResolution);
     // Also the name the dialog suggests for a PDF file.
     printer.setDocName(jobTitle);
     QPrintDialog dialog(&printer, parent);
@@ -52,7 +54,7 @@ void PrintThroughDialog(QWidget* parent, const QTextDocument& document, PrintSco
     if (dialog.exec() != QDialog::Accepted)
         return;
 
-    const PrintOutcome outcome = PrintWholeDocument(document, printer, jobTitle);
+    const PrintOutcome outcome = PrintWholeDocument(document, printer, jobTitle, footer);
     if (!outcome.ok())
         throw std::runtime_error(PrintFailureMessage(outcome.Failure).toStdString());
 }
@@ -66,10 +68,13 @@ void TForm_main::connectPrint()
 
 void TForm_main::But5Click()
 {
+    if (!printer_)
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    const PageFooter footer{QFileInfo(reportArchive_).fileName()};
     const QString selected = ui->RichEdit1->textCursor().selectedText();
     const PrintScope scope = ChoosePrintScope(selected.toStdString());
     if (scope == PrintScope::WholeReport) {
-        PrintThroughDialog(this, *ui->RichEdit1->document(), scope);
+        PrintThroughDialog(this, *ui->RichEdit1->document(), scope, *printer_, footer);
         return;
     }
 
@@ -84,7 +89,7 @@ void TForm_main::But5Click()
         ui->RichEdit2->appendPlainText(QString::fromStdString(entry));
 
     // A failure leaves the scratch box shown until the next selection print.
-    PrintThroughDialog(this, *ui->RichEdit2->document(), scope);
+    PrintThroughDialog(this, *ui->RichEdit2->document(), scope, *printer_, footer);
     ui->RichEdit2->setVisible(false);
 }
 
