@@ -9,6 +9,8 @@
 #include <QPrinter>
 #include <QFontMetricsF>
 #include <QStringList>
+#include <QTextBlockFormat>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextFrameFormat>
@@ -59,11 +61,11 @@ void drawFooter(QPainter& painter, const QPrinter& printer, const QFont& textFon
     const QRectF line(margin, printer.height() - margin + margin * kFooterDrop, printer.width() - 2 * margin,
                       metrics.height());
     const QString number = pageNumberText(page, pages);
-    painter.drawText(line, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, number);
     const qreal nameRoom = line.width() - metrics.horizontalAdvance(number) - metrics.horizontalAdvance(QStringLiteral("    "));
     if (!footer.ArchiveName.isEmpty() && nameRoom > 0)
         painter.drawText(line, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                          metrics.elidedText(footer.ArchiveName, Qt::ElideMiddle, nameRoom));
+    painter.drawText(line, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, number);
 }
 
 bool printsThroughServer(const QPrinter& printer)
@@ -134,8 +136,13 @@ PrintOutcome PrintWholeDocument(const QTextDocument& document, QPrinter& printer
     layout->setPaintDevice(&printer);
     QTextOption option = copy->defaultTextOption();
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTabs(ReportTabs(copy->defaultFont(), &printer));
     copy->setDefaultTextOption(option);
+    // This layout takes the tab stops of each block's format, not the document's.
+    QTextBlockFormat tabs;
+    tabs.setTabPositions(ReportTabs(copy->defaultFont(), &printer));
+    QTextCursor everything(copy.get());
+    everything.select(QTextCursor::Document);
+    everything.mergeBlockFormat(tabs);
 
     const qreal margin = kMarginInches * ScreenDpi();
     QTextFrameFormat frame = copy->rootFrame()->frameFormat();
