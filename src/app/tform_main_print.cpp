@@ -9,13 +9,16 @@
 #include "ui_tform_main.h"
 
 // Qt
+#include <QComboBox>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 
 // Std
 #include <limits>
@@ -29,6 +32,20 @@ namespace {
 // Shown instead of the print dialog when it would offer nothing to print on.
 const char* const kNoPrinterText = "Нет установленных принтеров";
 
+// Qt's dialog opens on the system's default printer when the printer last printed to a
+// PDF file (it turns the printer back to the native format as it is made): it is offered
+// printing to that file again, the last entry of its list of printers (which the dialog
+// adds as it is shown).
+void offerFile(QPrintDialog& dialog, const QString& file)
+{
+    auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+    auto* fileName = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+    if (printers == nullptr || fileName == nullptr || printers->count() == 0)
+        return;
+    printers->setCurrentIndex(printers->count() - 1);
+    fileName->setText(file);
+}
+
 // Shows the print dialog (printer, print to file, page range; no "selection" choice) on
 // `printer`, which keeps what the dialog chose (printer or file, paper, orientation,
 // copies) for the next print, and prints the whole document under the scope's job title
@@ -40,6 +57,8 @@ void PrintThroughDialog(QWidget* parent, const QTextDocument& document, PrintSco
     const QString jobTitle = ToQString(JobTitleFor(scope));
     // Also the name the dialog suggests for a PDF file.
     printer.setDocName(jobTitle);
+    const bool toFile = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+    const QString lastFile = printer.outputFileName();
     QPrintDialog dialog(&printer, parent);
     dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange
                       | QAbstractPrintDialog::PrintShowPageSize
@@ -51,6 +70,8 @@ void PrintThroughDialog(QWidget* parent, const QTextDocument& document, PrintSco
         ShowPlainMessage(parent, QString::fromUtf8(kNoPrinterText));
         return;
     }
+    if (toFile)
+        QTimer::singleShot(0, &dialog, [&dialog, lastFile] { offerFile(dialog, lastFile); });
     if (dialog.exec() != QDialog::Accepted)
         return;
 

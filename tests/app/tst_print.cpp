@@ -347,6 +347,7 @@ private slots:
     void refusedJobShowsTheErrorBox();
     void longReportOnPaper();
     void printerKeptForTheNextJob();
+    void fileKeptForTheNextJob();
 
 private:
     QPlainTextEdit* box(const char* name) const { return window_->findChild<QPlainTextEdit*>(QLatin1String(name)); }
@@ -776,6 +777,26 @@ void TestPrint::printerKeptForTheNextJob()
         const QSizeF page = pdfPageSize(QDir(spoolDir_).filePath(QStringLiteral("d%1-001").arg(job.Id, 5, 10, QLatin1Char('0'))));
         QVERIFY2(page.width() > page.height(), qPrintable(QStringLiteral("%1 x %2").arg(page.width()).arg(page.height())));
     }
+}
+
+void TestPrint::fileKeptForTheNextJob()
+{
+    // Printing to a PDF file, then confirming the dialog as it opens: the same file again.
+    composeBlockReport();
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("report.pdf"));
+    const int lastJob = newestJobId(queue_);
+    DialogSeen seenFirst;
+    QVERIFY(printWith(DialogAnswer::toFile(file), &seenFirst));
+    QVERIFY(QFile::remove(file));
+
+    DialogSeen seenSecond;
+    QVERIFY(printWith(DialogAnswer::asShown(), &seenSecond));
+    QCOMPARE(seenSecond.PrinterShown, seenFirst.Printers.last());
+    QVERIFY(QFile::exists(file));
+    QCOMPARE(readPdf(file).Lines, reportLines("RichEdit1"));
+    QCOMPARE(newestJobId(queue_), lastJob);
 }
 
 }  // namespace ortin
