@@ -61,8 +61,8 @@ struct DialogAnswer {
     QString FileName;   // File: where the PDF goes
     int FromPage = 0;   // Printer: a page range "from ... to" when not 0
     int ToPage = 0;
-    bool Landscape = false;  // Printer: landscape pages, in the printer's properties
-    int Copies = 0;          // Printer: the number of copies when not 0
+    bool Landscape = false;  // Printer or File: landscape pages, in the printer's properties
+    int Copies = 0;          // Printer or File: the number of copies when not 0
 
     // Confirms the dialog as it opens, changing nothing.
     static DialogAnswer asShown()
@@ -146,19 +146,19 @@ ModalScript::Step AnswerPrintDialog(DialogAnswer answer, const QWidget* scratchB
                                         .arg(dialog->findChild<QSpinBox*>(QStringLiteral("from"))->value())
                                         .arg(dialog->findChild<QSpinBox*>(QStringLiteral("to"))->value());
             }
-            if (answer.Copies > 0 && copies != nullptr)
-                copies->setValue(answer.Copies);
-            if (answer.Landscape) {
-                // The orientation lies in the printer's properties: a dialog of its own,
-                // answered by AnswerPropertiesLandscape.
-                auto* properties = dialog->findChild<QPushButton*>(QStringLiteral("properties"));
-                if (properties == nullptr) {
-                    modal->close();
-                    return;
-                }
-                QTest::mouseClick(properties, Qt::LeftButton);
-            }
             break;
+        }
+        if (answer.Copies > 0 && copies != nullptr)
+            copies->setValue(answer.Copies);
+        if (answer.Landscape) {
+            // The orientation lies in the printer's properties: a dialog of its own,
+            // answered by AnswerPropertiesLandscape.
+            auto* properties = dialog->findChild<QPushButton*>(QStringLiteral("properties"));
+            if (properties == nullptr) {
+                modal->close();
+                return;
+            }
+            QTest::mouseClick(properties, Qt::LeftButton);
         }
         QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
     };
@@ -781,14 +781,19 @@ void TestPrint::printerKeptForTheNextJob()
 
 void TestPrint::fileKeptForTheNextJob()
 {
-    // Printing to a PDF file, then confirming the dialog as it opens: the same file again.
+    // Printing to a PDF file on landscape pages, then confirming the dialog as it opens:
+    // the same file again, landscape.
     composeBlockReport();
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString file = dir.filePath(QStringLiteral("report.pdf"));
     const int lastJob = newestJobId(queue_);
+    DialogAnswer first = DialogAnswer::toFile(file);
+    first.Landscape = true;
     DialogSeen seenFirst;
-    QVERIFY(printWith(DialogAnswer::toFile(file), &seenFirst));
+    QVERIFY(printWith(first, &seenFirst));
+    const QSizeF firstPage = pdfPageSize(file);
+    QVERIFY2(firstPage.width() > firstPage.height(), qPrintable(QStringLiteral("%1 x %2").arg(firstPage.width()).arg(firstPage.height())));
     QVERIFY(QFile::remove(file));
 
     DialogSeen seenSecond;
@@ -796,6 +801,7 @@ void TestPrint::fileKeptForTheNextJob()
     QCOMPARE(seenSecond.PrinterShown, seenFirst.Printers.last());
     QVERIFY(QFile::exists(file));
     QCOMPARE(readPdf(file).Lines, reportLines("RichEdit1"));
+    QCOMPARE(pdfPageSize(file), firstPage);
     QCOMPARE(newestJobId(queue_), lastJob);
 }
 
