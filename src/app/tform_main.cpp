@@ -3,24 +3,33 @@
 #include "tform_main.h"
 
 #include "archive_open_dialog.h"
+#include "caption_label.h"
 #include "file_choice.h"
 #include "message_boxes.h"
 #include "qt_text.h"
+#include "report_layout.h"
 #include "table_texts.h"
 #include "typing_limit.h"
 #include "ui_tform_main.h"
 
+#include <QCalendarWidget>
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLocale>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTableWidgetItem>
+#include <QTextOption>
 #include <QToolButton>
 
 #include <algorithm>
@@ -40,6 +49,10 @@ constexpr int kEditNVhTypingLimit = 3;
 constexpr int kTableRowHeight = 24;
 constexpr std::array kTableColumnWidths{110, 83, 100, 106};
 constexpr int kLabel1Height = 13;
+// Room kept free to the right of the caption line, inside the client area.
+constexpr int kCaptionRightMargin = 8;
+// The date picker shows the date in the Russian short form, four-digit year.
+constexpr const char* kPickerDateFormat = "dd.MM.yyyy";
 
 // A report box keeps its selection visible when another control has the focus.
 void keepSelectionVisible(QWidget* box)
@@ -61,11 +74,59 @@ void bindMenuEntry(QAction* entry, QAction* command)
     });
 }
 
-// The caption line's width follows its text.
-void fitCaptionWidth(QLabel* label)
+// The caption line's width follows its text, up to the right edge of the client area
+// (beyond it the label shortens the path).
+void fitCaptionWidth(QLabel* label, int clientWidth)
 {
-    const QSize hint = label->sizeHint();
-    label->resize(hint.width(), std::max(kLabel1Height, hint.height()));
+    const int room = std::max(0, clientWidth - label->x() - kCaptionRightMargin);
+    label->resize(std::min(label->sizeHint().width(), room), label->height());
+}
+
+// The caption's text rows end above the table, so that nothing covers its lowest
+// pixels (underscores, descenders): the label is as high as its font's line and
+// stands right above the table, below the tool bar; a font too high for the room
+// between them moves the table down.
+void placeCaptionAboveTable(QLabel* label, QWidget* table)
+{
+    const int height = std::max(kLabel1Height, label->sizeHint().height());
+    const int top = std::max(kToolBarHeight, table->y() - height);
+    label->setGeometry(label->x(), top, label->width(), height);
+    if (top + height > table->y())
+        table->move(table->x(), top + height);
+}
+
+// The date picker as wide as its widest date needs beside its drop-down button (it
+// keeps its width where that is enough). The room the button and frames take is
+// measured on the picker itself.
+void fitPickerToDate(QDateEdit* picker)
+{
+    auto* field = picker->findChild<QLineEdit*>();
+    if (field == nullptr)
+        return;
+    picker->ensurePolished();
+    QResizeEvent laidOut(picker->size(), picker->size());
+    QCoreApplication::sendEvent(picker, &laidOut);  // places the text field for this size
+    const int decoration = picker->width() - field->width();
+    const QFontMetrics metrics(field->font());
+    int widestDate = 0;
+    for (char digit = '0'; digit <= '9'; ++digit) {
+        const QString date = QDate(2000, 1, 1).toString(QString::fromLatin1(kPickerDateFormat)).replace(
+            QRegularExpression(QStringLiteral("\\d")), QString(QLatin1Char(digit)));
+        widestDate = std::max(widestDate, metrics.horizontalAdvance(date));
+    }
+    // The field's own text margins and its cursor.
+    constexpr int kFieldTextRoom = 6;
+    picker->resize(std::max(picker->width(), decoration + widestDate + kFieldTextRoom), picker->height());
+}
+
+// Where the archive's path lies in a caption: right after "Архив: файл ". None (0, 0)
+// in a caption without it.
+std::pair<qsizetype, qsizetype> pathInCaption(const QString& caption, const QString& path)
+{
+    const QString prefix = ToQString(PlainCaption(std::string()));
+    if (path.isEmpty() || !caption.startsWith(prefix) || caption.mid(prefix.size(), path.size()) != path)
+        return {0, 0};
+    return {prefix.size(), path.size()};
 }
 
 }  // namespace
@@ -94,7 +155,8 @@ void TForm_main::setupControls()
     if (const QScreen* desktop = screen())
         setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), desktop->availableGeometry()));
 
-    fitCaptionWidth(ui->Label1);
+    placeCaptionAboveTable(ui->Label1, ui->StringGrid1);
+    fitCaptionWidth(ui->Label1, ui->ClientArea->width());
 
     // Tool bar: the two commands' buttons and a separator, named as in the window's
     // description so that they can be found.
@@ -139,15 +201,28 @@ void TForm_main::setupControls()
 
     // Report boxes: read-only, selectable, the selection visible without the focus, the
     // Tab key taken by the box (see eventFilter).
+    // The columns of the report start at the same places in every line, whatever the
+    // cells hold.
     for (QPlainTextEdit* box : {ui->RichEdit1, ui->RichEdit2}) {
         keepSelectionVisible(box);
+        QTextOption option = box->document()->defaultTextOption();
+        option.setTabs(ReportTabs(box->font()));
+        box->document()->setDefaultTextOption(option);
         box->installEventFilter(this);
     }
 
     new TypingLimitValidator(ui->Edit1, kEdit1TypingLimit);
     new TypingLimitValidator(ui->EditNVh, kEditNVhTypingLimit);
 
-    ui->DateTimePicker2->setDisplayFormat(QLocale::system().dateFormat(QLocale::ShortFormat));
+    // The date picker and its calendar in Russian whatever the system's language; the
+    // picker as wide as its whole date needs.
+    QDateEdit* picker = ui->DateTimePicker2;
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    picker->setLocale(russian);
+    picker->setDisplayFormat(QString::fromLatin1(kPickerDateFormat));
+    if (QCalendarWidget* calendar = picker->calendarWidget())
+        calendar->setLocale(russian);
+    fitPickerToDate(picker);
 }
 
 void TForm_main::connectBrowsing()
@@ -165,6 +240,7 @@ bool TForm_main::eventFilter(QObject* watched, QEvent* event)
         return true;
     if (watched == ui->ClientArea && event->type() == QEvent::Resize) {
         ui->ToolBar1->resize(ui->ClientArea->width(), kToolBarHeight);
+        fitCaptionWidth(ui->Label1, ui->ClientArea->width());
     } else if ((watched == ui->RichEdit1 || watched == ui->RichEdit2) && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
@@ -244,9 +320,13 @@ void TForm_main::applyView(const ViewOutcome& outcome)
         ui->Edit1->setText(ToQString(*outcome.Edit1Text));
     if (outcome.Caption) {
         // The caption holds the file name's native bytes between fixed UTF-8 texts.
-        ui->Label1->setText(QFile::decodeName(QByteArray::fromStdString(*outcome.Caption)));
-        fitCaptionWidth(ui->Label1);
+        const QString caption = QFile::decodeName(QByteArray::fromStdString(*outcome.Caption));
+        const auto [pathStart, pathLength] = pathInCaption(caption, shownArchiveName());
+        ui->Label1->setCaption(caption, pathStart, pathLength);
+        fitCaptionWidth(ui->Label1, ui->ClientArea->width());
     }
+    if (outcome.Rows)
+        tableArchive_ = shownArchiveName();
     if (outcome.EnableStepButtons) {
         ui->Button5->setEnabled(true);
         ui->Button6->setEnabled(true);
@@ -287,6 +367,11 @@ void TForm_main::FillEventTable(const std::vector<ArchiveRecord>& records)
     if (rowCount > 0)
         emit grid->model()->dataChanged(grid->model()->index(0, 0), grid->model()->index(rowCount - 1, columnCount - 1));
     state_.RowsShown = rowCount;
+}
+
+QString TForm_main::shownArchiveName() const
+{
+    return QFile::decodeName(QByteArray::fromStdString(state_.ArchiveFileName));
 }
 
 void TForm_main::showMessage(const QString& text)

@@ -21,6 +21,7 @@
 #include <memory>
 
 class QLineEdit;
+class QPrinter;
 
 namespace Ui {
 class TForm_main;
@@ -73,6 +74,8 @@ private:
     void applyView(const ViewOutcome& outcome);
     // Writes the header and the rows into StringGrid1 and sets RowsShown.
     void FillEventTable(const std::vector<ArchiveRecord>& records);
+    // The chosen archive's path as the widgets show it.
+    QString shownArchiveName() const;
     // The plain message box: the text, one OK button, the application's title.
     void showMessage(const QString& text);
     // What the .ui file cannot say: tool buttons, table header, typing limits, sizes.
@@ -87,6 +90,13 @@ private:
 
     std::unique_ptr<Ui::TForm_main> ui;
     ViewState state_;
+    // The archive whose records the table shows, and the one of the report in the
+    // report box (for the printed pages' footer); empty before any.
+    QString tableArchive_;
+    QString reportArchive_;
+    // The printer the print dialog chose last, with its settings: the next print job's
+    // printer for as long as the program runs. Made at the first print.
+    std::unique_ptr<QPrinter> printer_;
 };
 
 }  // namespace ortin

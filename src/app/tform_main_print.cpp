@@ -9,12 +9,16 @@
 #include "ui_tform_main.h"
 
 // Qt
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 
 // Std
 #include <limits>
@@ -28,16 +32,33 @@ namespace {
 // Shown instead of the print dialog when it would offer nothing to print on.
 const char* const kNoPrinterText = "Нет установленных принтеров";
 
-// Shows the print dialog (printer, print to file, page range; no "selection" choice) and
-// prints the whole document under the scope's job title on the printer chosen there.
-// A cancelled dialog prints nothing. A failure of the printing system is thrown, for
-// the standard error box.
-void PrintThroughDialog(QWidget* parent, const QTextDocument& document, PrintScope scope)
+// Qt's dialog opens on the system's default printer when the printer last printed to a
+// PDF file (it turns the printer back to the native format as it is made): it is offered
+// printing to that file again, the last entry of its list of printers (which the dialog
+// adds as it is shown).
+void offerFile(QPrintDialog& dialog, const QString& file)
+{
+    auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+    auto* fileName = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+    if (printers == nullptr || fileName == nullptr || printers->count() == 0)
+        return;
+    printers->setCurrentIndex(printers->count() - 1);
+    fileName->setText(file);
+}
+
+// Shows the print dialog (printer, print to file, page range; no "selection" choice) on
+// `printer`, which keeps what the dialog chose (printer or file, paper, orientation,
+// copies) for the next print, and prints the whole document under the scope's job title
+// there, each page with the footer. A cancelled dialog prints nothing. A failure of the
+// printing system is thrown, for the standard error box.
+void PrintThroughDialog(QWidget* parent, const QTextDocument& document, PrintScope scope, QPrinter& printer,
+                        const PageFooter& footer)
 {
     const QString jobTitle = ToQString(JobTitleFor(scope));
-    QPrinter printer(QPrinter::HighResolution);
     // Also the name the dialog suggests for a PDF file.
     printer.setDocName(jobTitle);
+    const bool toFile = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+    const QString lastFile = printer.outputFileName();
     QPrintDialog dialog(&printer, parent);
     dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange
                       | QAbstractPrintDialog::PrintShowPageSize
@@ -49,10 +70,12 @@ void PrintThroughDialog(QWidget* parent, const QTextDocument& document, PrintSco
         ShowPlainMessage(parent, QString::fromUtf8(kNoPrinterText));
         return;
     }
+    if (toFile)
+        QTimer::singleShot(0, &dialog, [&dialog, lastFile] { offerFile(dialog, lastFile); });
     if (dialog.exec() != QDialog::Accepted)
         return;
 
-    const PrintOutcome outcome = PrintWholeDocument(document, printer, jobTitle);
+    const PrintOutcome outcome = PrintWholeDocument(document, printer, jobTitle, footer);
     if (!outcome.ok())
         throw std::runtime_error(PrintFailureMessage(outcome.Failure).toStdString());
 }
@@ -66,10 +89,13 @@ void TForm_main::connectPrint()
 
 void TForm_main::But5Click()
 {
+    if (!printer_)
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    const PageFooter footer{QFileInfo(reportArchive_).fileName()};
     const QString selected = ui->RichEdit1->textCursor().selectedText();
     const PrintScope scope = ChoosePrintScope(selected.toStdString());
     if (scope == PrintScope::WholeReport) {
-        PrintThroughDialog(this, *ui->RichEdit1->document(), scope);
+        PrintThroughDialog(this, *ui->RichEdit1->document(), scope, *printer_, footer);
         return;
     }
 
@@ -84,7 +110,7 @@ void TForm_main::But5Click()
         ui->RichEdit2->appendPlainText(QString::fromStdString(entry));
 
     // A failure leaves the scratch box shown until the next selection print.
-    PrintThroughDialog(this, *ui->RichEdit2->document(), scope);
+    PrintThroughDialog(this, *ui->RichEdit2->document(), scope, *printer_, footer);
     ui->RichEdit2->setVisible(false);
 }
 

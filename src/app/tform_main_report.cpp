@@ -59,6 +59,7 @@ void TForm_main::But1Click()
 
     const auto lines = TableReportLines(ui->Label1->text().toStdString(), header, rows);
     showReport(ui->RichEdit1, QString::fromStdString(JoinReportLines(lines)));
+    reportArchive_ = tableArchive_;
 }
 
 void TForm_main::But3Click()
@@ -77,6 +78,7 @@ void TForm_main::But3Click()
     text += QLatin1Char('\n');
     text += QString::fromStdString(JoinReportLines(lines.subspan(1)));
     showReport(ui->RichEdit1, text);
+    reportArchive_ = tableArchive_;
 }
 
 }  // namespace ortin

@@ -1,13 +1,16 @@
 #include "report_printer.h"
 
+#include "report_layout.h"
+
 // Qt
 #include <QAbstractTextDocumentLayout>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPrintEngine>
 #include <QPrinter>
-#include <QScreen>
+#include <QFontMetricsF>
 #include <QStringList>
+#include <QTextBlockFormat>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextFrameFormat>
@@ -33,13 +36,36 @@ bool isPageChoiceOption(const QString& name)
 }
 
 constexpr qreal kMarginInches = 2.0 / 2.54;
+// The footer: a small font, its line a third of the way down the bottom margin.
+constexpr qreal kFooterPointSize = 7.0;
+constexpr qreal kFooterDrop = 1.0 / 3.0;
 
-// The resolution the document's box lays out for: font sizes in points and the tab
-// stops and margins in pixels of the screen are scaled from it to the printer.
-qreal screenDpi()
+// "стр. N из M".
+QString pageNumberText(int page, int pages)
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->logicalDotsPerInchY() : 96.0;
+    return QStringLiteral("стр. %1 из %2").arg(page).arg(pages);
+}
+
+// The footer of a page in the bottom margin below the text: the archive's file name at
+// the left (shortened in its middle when it would reach the page number), the page
+// number at the right.
+void drawFooter(QPainter& painter, const QPrinter& printer, const QFont& textFont, const PageFooter& footer,
+                int page, int pages)
+{
+    QFont font = textFont;
+    font.setPointSizeF(kFooterPointSize);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const QFontMetricsF metrics(font, &printer);
+    const qreal margin = kMarginInches * printer.logicalDpiY();
+    const QRectF line(margin, printer.height() - margin + margin * kFooterDrop, printer.width() - 2 * margin,
+                      metrics.height());
+    const QString number = pageNumberText(page, pages);
+    const qreal nameRoom = line.width() - metrics.horizontalAdvance(number) - metrics.horizontalAdvance(QStringLiteral("    "));
+    if (!footer.ArchiveName.isEmpty() && nameRoom > 0)
+        painter.drawText(line, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                         metrics.elidedText(footer.ArchiveName, Qt::ElideMiddle, nameRoom));
+    painter.drawText(line, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, number);
 }
 
 bool printsThroughServer(const QPrinter& printer)
@@ -89,7 +115,7 @@ void ClearPageChoice(QPrinter& printer)
 }
 
 PrintOutcome PrintWholeDocument(const QTextDocument& document, QPrinter& printer,
-                                const QString& jobTitle)
+                                const QString& jobTitle, const PageFooter& footer)
 {
     if (!printer.isValid())
         return {PrintFailure::PrinterNotValid};
@@ -102,12 +128,23 @@ PrintOutcome PrintWholeDocument(const QTextDocument& document, QPrinter& printer
         return {PrintFailure::CannotStart};
 
     // A copy laid out for the printer, so that the box keeps its own layout. The copy
-    // keeps the default font and the text options (tab stops, wrapping) of the original.
+    // keeps the default font of the original; its lines wrap at the page's width (at a
+    // blank, or inside a word too long for a line), and its tab stops are the report's,
+    // measured for the printer.
     std::unique_ptr<QTextDocument> copy(document.clone());
     QAbstractTextDocumentLayout* layout = copy->documentLayout();
     layout->setPaintDevice(&printer);
+    QTextOption option = copy->defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    copy->setDefaultTextOption(option);
+    // This layout takes the tab stops of each block's format, not the document's.
+    QTextBlockFormat tabs;
+    tabs.setTabPositions(ReportTabs(copy->defaultFont(), &printer));
+    QTextCursor everything(copy.get());
+    everything.select(QTextCursor::Document);
+    everything.mergeBlockFormat(tabs);
 
-    const qreal margin = kMarginInches * screenDpi();
+    const qreal margin = kMarginInches * ScreenDpi();
     QTextFrameFormat frame = copy->rootFrame()->frameFormat();
     frame.setMargin(margin);
     copy->rootFrame()->setFrameFormat(frame);
@@ -129,6 +166,7 @@ PrintOutcome PrintWholeDocument(const QTextDocument& document, QPrinter& printer
         context.clip = view;
         layout->draw(&painter, context);
         painter.restore();
+        drawFooter(painter, printer, copy->defaultFont(), footer, index + 1, pages);
     }
 
     if (!painter.end() || printer.printerState() == QPrinter::Error)

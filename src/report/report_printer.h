@@ -32,13 +32,22 @@ QString PrintFailureMessage(PrintFailure failure);
 // server as job options. The next job prints every page from the first.
 void ClearPageChoice(QPrinter& printer);
 
+// What every printed page carries below the text.
+struct PageFooter {
+    // The archive's file name, at the left; none when empty.
+    QString ArchiveName;
+};
+
 // Prints the whole text of the document on the printer under the job title (the name of
-// the job in the print queue, also the title of a PDF file), laid out as the document's
-// box lays it out (its font, its tab stops, its line breaks), wrapped to the width of the
-// printer's page inside 2 cm margins, page after page from the first whatever page
-// choice the printer carried. An empty document prints one empty page. The document is
-// not changed. The job is complete when this returns; the printing system spools it.
+// the job in the print queue, also the title of a PDF file), in the document's font and
+// line breaks with the report's tab stops (ReportTabs, measured for the printer), inside
+// 2 cm margins, page after page from the first whatever page choice the printer carried.
+// A line wider than the page wraps onto the next line, at a blank where it can, else
+// inside the word: nothing is cut off. Every page carries a footer in a small font in the
+// bottom margin: the footer's archive name at the left, "стр. N из M" at the right. An
+// empty document prints one empty page (with its footer). The document is not changed.
+// The job is complete when this returns; the printing system spools it.
 PrintOutcome PrintWholeDocument(const QTextDocument& document, QPrinter& printer,
-                                const QString& jobTitle);
+                                const QString& jobTitle, const PageFooter& footer = {});
 
 }  // namespace ortin

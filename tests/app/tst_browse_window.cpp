@@ -246,7 +246,15 @@ private slots:
         QFETCH(QString, text);
         const QWidget* control = w(QTest::currentDataTag());
         QCOMPARE(control->parentWidget()->objectName(), parent);
-        QCOMPARE(control->geometry(), geometry);
+        if (QTest::currentDataTag() == QByteArray("DateTimePicker2")) {
+            // Wider where its whole date (dd.MM.yyyy) needs it, short of "№ входа" beside it.
+            QCOMPARE(control->pos(), geometry.topLeft());
+            QCOMPARE(control->height(), geometry.height());
+            QVERIFY(control->width() >= geometry.width());
+            QVERIFY(control->geometry().right() < w("Label4")->x());
+        } else {
+            QCOMPARE(control->geometry(), geometry);
+        }
         if (const auto* button = qobject_cast<const QAbstractButton*>(control))
             QCOMPARE(button->text(), text);
         else if (const auto* label = qobject_cast<const QLabel*>(control))

@@ -30,6 +30,8 @@
 
 #include <cups/cups.h>
 
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -53,13 +55,22 @@ constexpr int kJobTimeoutMs = 120000;
 
 // How the test answers the print dialog.
 struct DialogAnswer {
-    enum class Kind { Printer, File, Cancel };
+    enum class Kind { Printer, File, Cancel, AsShown };
     Kind Choice = Kind::Printer;
     QString Printer;    // Printer: the queue to choose
     QString FileName;   // File: where the PDF goes
     int FromPage = 0;   // Printer: a page range "from ... to" when not 0
     int ToPage = 0;
+    bool Landscape = false;  // Printer or File: landscape pages, in the printer's properties
+    int Copies = 0;          // Printer or File: the number of copies when not 0
 
+    // Confirms the dialog as it opens, changing nothing.
+    static DialogAnswer asShown()
+    {
+        DialogAnswer answer;
+        answer.Choice = Kind::AsShown;
+        return answer;
+    }
     static DialogAnswer onPrinter(const QByteArray& queue)
     {
         DialogAnswer answer;
@@ -89,6 +100,8 @@ struct DialogSeen {
     QStringList Printers;
     bool ScratchBoxVisible = false;
     QString RangeChosen;  // the range the dialog took, "from-to"
+    QString PrinterShown;  // the printer the dialog offered first
+    int CopiesShown = 0;
 };
 
 ModalScript::Step AnswerPrintDialog(DialogAnswer answer, const QWidget* scratchBox, DialogSeen* seen)
@@ -108,8 +121,13 @@ ModalScript::Step AnswerPrintDialog(DialogAnswer answer, const QWidget* scratchB
         for (int i = 0; i < printers->count(); ++i)
             seen->Printers << printers->itemText(i);
         seen->PrintToFileOffered = dialog->testOption(QAbstractPrintDialog::PrintToFile);
+        seen->PrinterShown = printers->currentText();
+        auto* copies = dialog->findChild<QSpinBox*>(QStringLiteral("copies"));
+        seen->CopiesShown = copies ? copies->value() : 0;
 
         switch (answer.Choice) {
+        case DialogAnswer::Kind::AsShown:
+            break;
         case DialogAnswer::Kind::Cancel:
             QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
             return;
@@ -130,6 +148,33 @@ ModalScript::Step AnswerPrintDialog(DialogAnswer answer, const QWidget* scratchB
             }
             break;
         }
+        if (answer.Copies > 0 && copies != nullptr)
+            copies->setValue(answer.Copies);
+        if (answer.Landscape) {
+            // The orientation lies in the printer's properties: a dialog of its own,
+            // answered by AnswerPropertiesLandscape.
+            auto* properties = dialog->findChild<QPushButton*>(QStringLiteral("properties"));
+            if (properties == nullptr) {
+                modal->close();
+                return;
+            }
+            QTest::mouseClick(properties, Qt::LeftButton);
+        }
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    };
+}
+
+// Answers the printer's properties dialog: landscape pages.
+ModalScript::Step AnswerPropertiesLandscape()
+{
+    return [](QWidget* modal) {
+        auto* landscape = modal->findChild<QRadioButton*>(QStringLiteral("landscape"));
+        auto* buttons = modal->findChild<QDialogButtonBox*>();
+        if (landscape == nullptr || buttons == nullptr) {
+            modal->close();
+            return;
+        }
+        landscape->click();
         QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
     };
 }
@@ -170,9 +215,11 @@ QString runTool(const QString& program, const QStringList& arguments)
 }
 
 // The printed text: pdftotext's lines with every run of blanks and tabs made one blank
-// (a printed tab is only a distance), empty lines left out; and the number of pages.
+// (a printed tab is only a distance), empty lines left out, without the pages' footers;
+// the footers, one per page as printed; and the number of pages.
 struct PrintedText {
     QStringList Lines;
+    QStringList Footers;
     int Pages = 0;
 };
 
@@ -188,12 +235,86 @@ QStringList normalisedLines(const QString& text)
     return lines;
 }
 
+// A footer line: the archive's file name (if any) and "стр. N из M".
+const QRegularExpression kFooterLine(QStringLiteral("^(?:(.+) )?стр\\. (\\d+) из (\\d+)$"));
+
 PrintedText readPdf(const QString& path)
 {
     const QString text = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), path, QStringLiteral("-")});
-    // pdftotext ends every page with a form feed.
-    return {normalisedLines(QString(text).replace(QLatin1Char('\f'), QLatin1Char('\n'))),
-            static_cast<int>(text.count(QLatin1Char('\f')))};
+    // pdftotext ends every page with a form feed; a page's footer is drawn last.
+    PrintedText printed;
+    QStringList pages = text.split(QLatin1Char('\f'));
+    pages.removeLast();
+    printed.Pages = static_cast<int>(pages.size());
+    for (const QString& page : pages) {
+        QStringList lines = normalisedLines(page);
+        if (!lines.isEmpty() && kFooterLine.match(lines.last()).hasMatch())
+            printed.Footers << lines.takeLast();
+        printed.Lines << lines;
+    }
+    return printed;
+}
+
+// The words of a PDF's pages with their boxes in points, as pdftotext places them.
+struct PdfWord {
+    QString Text;
+    QRectF Box;
+};
+struct PdfPage {
+    QSizeF Size;
+    QList<PdfWord> Words;
+};
+
+QList<PdfPage> readPdfWords(const QString& path)
+{
+    const QString html = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    static const QRegularExpression page(QStringLiteral("<page width=\"([\\d.]+)\" height=\"([\\d.]+)\">"));
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.-]+)\" yMin=\"([\\d.-]+)\" xMax=\"([\\d.-]+)\" yMax=\"([\\d.-]+)\">([^<]*)</word>"));
+    QList<PdfPage> pages;
+    for (const QString& chunk : html.split(QStringLiteral("</page>"))) {
+        const QRegularExpressionMatch size = page.match(chunk);
+        if (!size.hasMatch())
+            continue;
+        PdfPage pdfPage{QSizeF(size.captured(1).toDouble(), size.captured(2).toDouble()), {}};
+        for (auto it = word.globalMatch(chunk); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            QString text = m.captured(5);
+            text.replace(QStringLiteral("&lt;"), QStringLiteral("<")).replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+                .replace(QStringLiteral("&quot;"), QStringLiteral("\"")).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+            pdfPage.Words.append({text, QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                               QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+        }
+        pages.append(pdfPage);
+    }
+    return pages;
+}
+
+// Where two texts part: the index and a few characters of each from there.
+QString firstDifference(const QString& actual, const QString& expected)
+{
+    qsizetype at = 0;
+    while (at < actual.size() && at < expected.size() && actual.at(at) == expected.at(at))
+        ++at;
+    return QStringLiteral("from character %1: printed \"%2\", expected \"%3\"")
+        .arg(at)
+        .arg(actual.mid(at, 40), expected.mid(at, 40));
+}
+
+QString withoutBlanks(QString text)
+{
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    return text.remove(space);
+}
+
+// The size of a PDF's first page in points.
+QSizeF pdfPageSize(const QString& path)
+{
+    const QString info = runTool(QStringLiteral("pdfinfo"), {path});
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("^Page size:\\s*([\\d.]+) x ([\\d.]+)"), QRegularExpression::MultilineOption)
+            .match(info);
+    return match.hasMatch() ? QSizeF(match.captured(1).toDouble(), match.captured(2).toDouble()) : QSizeF();
 }
 
 QString pdfTitle(const QString& path)
@@ -224,6 +345,9 @@ private slots:
     void cancelPrintsNothing();
     void printToFile();
     void refusedJobShowsTheErrorBox();
+    void longReportOnPaper();
+    void printerKeptForTheNextJob();
+    void fileKeptForTheNextJob();
 
 private:
     QPlainTextEdit* box(const char* name) const { return window_->findChild<QPlainTextEdit*>(QLatin1String(name)); }
@@ -236,6 +360,8 @@ private:
     bool printWith(const DialogAnswer& answer, DialogSeen* seen, BoxSeen* errorBox = nullptr);
     // Waits for the server to complete the next job after `afterId`, then reads its PDF.
     std::optional<ServerJob> waitForJob(int afterId);
+    // Waits until the server has completed `count` jobs of `queue` after `afterId`.
+    QList<ServerJob> waitForJobs(const QByteArray& queue, int afterId, int count);
     PrintedText printedJob(const ServerJob& job);
     QStringList reportLines(const char* name) const { return normalisedLines(box(name)->toPlainText()); }
 
@@ -295,6 +421,8 @@ void TestPrint::selectInReport(int line, int column, int length)
 bool TestPrint::printWith(const DialogAnswer& answer, DialogSeen* seen, BoxSeen* errorBox)
 {
     std::vector<ModalScript::Step> steps{AnswerPrintDialog(answer, box("RichEdit2"), seen)};
+    if (answer.Landscape)
+        steps.push_back(AnswerPropertiesLandscape());
     if (errorBox != nullptr)
         steps.push_back(AnswerMessageBox(errorBox));
     ModalScript script(std::move(steps));
@@ -314,6 +442,22 @@ std::optional<ServerJob> TestPrint::waitForJob(int afterId)
     };
     if (!QTest::qWaitFor(completed, kJobTimeoutMs))
         return std::nullopt;
+    return done;
+}
+
+QList<ServerJob> TestPrint::waitForJobs(const QByteArray& queue, int afterId, int count)
+{
+    QList<ServerJob> done;
+    const auto completed = [&] {
+        done.clear();
+        for (const ServerJob& job : serverJobs(queue, CUPS_WHICHJOBS_COMPLETED)) {
+            if (job.Id > afterId)
+                done.append(job);
+        }
+        return done.size() >= count;
+    };
+    if (!QTest::qWaitFor(completed, kJobTimeoutMs))
+        qWarning("only %d of %d jobs completed", static_cast<int>(done.size()), count);
     return done;
 }
 
@@ -526,7 +670,143 @@ void TestPrint::refusedJobShowsTheErrorBox()
     QVERIFY(box("RichEdit2")->isVisible());
 }
 
+void TestPrint::longReportOnPaper()
+{
+    // The whole archive under a 133-character path of Cyrillic folders, with the longest
+    // event and entry texts and a blank record among its rows: many pages.
+    ArchiveBuilder builder;
+    builder.fillAll().writeOffset(8 * 300);
+    const std::array<std::pair<std::uint8_t, std::uint8_t>, 6> longest{
+        {{23, 0}, {29, 0}, {22, 0}, {31, 0}, {0, 192}, {51, 255}}};
+    for (std::size_t i = 0; i < longest.size(); ++i)
+        builder.slot(299 - i, ArchiveRecord{longest[i].first, longest[i].second, 5, 4, 3, 24, 5, 18});
+    builder.slot(290, ArchiveRecord{});
+    const TempArchiveFile archive(builder.bytes(), TempArchiveFile::LongCyrillicName(133));
+    const QString path = QString::fromStdString(archive.pathString());
+    QCOMPARE(path.size(), 133);
+    QVERIFY(test::ChooseArchive(*window_, path));
+    click("But3");
+    QPlainTextEdit* report = box("RichEdit1");
+    QCOMPARE(report->document()->blockCount(), 996);
+    const QString caption = report->document()->firstBlock().text();
+    QVERIFY(caption.endsWith(path));
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("report.pdf"));
+    DialogSeen seen;
+    QVERIFY(printWith(DialogAnswer::toFile(file), &seen));
+
+    // Every character of the report is printed, in its order; only blanks and line breaks
+    // differ, so the long caption is there whole.
+    const PrintedText printed = readPdf(file);
+    QVERIFY2(printed.Pages > 3, qPrintable(QString::number(printed.Pages)));
+    const QString printedText = withoutBlanks(printed.Lines.join(QString()));
+    QVERIFY(printedText.startsWith(withoutBlanks(caption)));
+    QVERIFY2(printedText == withoutBlanks(report->toPlainText()),
+             qPrintable(firstDifference(printedText, withoutBlanks(report->toPlainText()))));
+    // Every page: its number, the page count and the archive's file name.
+    QCOMPARE(printed.Footers.size(), printed.Pages);
+    for (int page = 0; page < printed.Pages; ++page)
+        QCOMPARE(printed.Footers.at(page), QStringLiteral("arhiv1.dat стр. %1 из %2").arg(page + 1).arg(printed.Pages));
+
+    // Where the words lie: inside the page's 2 cm margins, the footer below the text, and
+    // the time and date columns each starting at one place on every page.
+    const QList<PdfPage> pages = readPdfWords(file);
+    QCOMPARE(pages.size(), printed.Pages);
+    const qreal margin = 2.0 / 2.54 * 72.0;
+    static const QRegularExpression time(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"));
+    static const QRegularExpression date(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d\\d$"));
+    QList<qreal> timeStarts;
+    QList<qreal> dateStarts;
+    for (const PdfPage& page : pages) {
+        QVERIFY(!page.Words.isEmpty());
+        qreal footerTop = 0;
+        for (const PdfWord& word : page.Words)
+            footerTop = std::max(footerTop, word.Box.top());
+        qreal textBottom = 0;
+        for (const PdfWord& word : page.Words) {
+            const QString where = QStringLiteral("%1 at %2..%3 of %4").arg(word.Text).arg(word.Box.left()).arg(word.Box.right()).arg(page.Size.width());
+            QVERIFY2(word.Box.left() >= margin - 1 && word.Box.right() <= page.Size.width() - margin + 1, qPrintable(where));
+            if (word.Box.top() >= footerTop - 1)
+                continue;  // the footer line
+            textBottom = std::max(textBottom, word.Box.bottom());
+            if (time.match(word.Text).hasMatch())
+                timeStarts << word.Box.left();
+            if (date.match(word.Text).hasMatch())
+                dateStarts << word.Box.left();
+        }
+        QVERIFY(footerTop > textBottom);
+        QVERIFY(footerTop > page.Size.height() - margin);
+    }
+    QCOMPARE(timeStarts.size(), 991);  // every record but the blank one
+    QCOMPARE(dateStarts.size(), 991);
+    for (const QList<qreal>& starts : {timeStarts, dateStarts}) {
+        const auto [low, high] = std::minmax_element(starts.begin(), starts.end());
+        QVERIFY2(*high - *low < 0.5, qPrintable(QStringLiteral("%1 .. %2").arg(*low).arg(*high)));
+    }
+}
+
+void TestPrint::printerKeptForTheNextJob()
+{
+    // The first print goes to the printer that is not the system's default, on landscape
+    // pages, two copies; the second print confirms the dialog as it opens.
+    const QByteArray other = qgetenv("ORTIN_PRINT_OTHER_QUEUE");
+    QVERIFY2(!other.isEmpty(), "run under tests/report/with_print_server.sh");
+    composeBlockReport();
+    const int lastOnOther = newestJobId(other);
+    const int lastOnDefault = newestJobId(queue_);
+
+    DialogAnswer first = DialogAnswer::onPrinter(other);
+    first.Landscape = true;
+    first.Copies = 2;
+    DialogSeen seenFirst;
+    QVERIFY(printWith(first, &seenFirst));
+    QCOMPARE(seenFirst.PrinterShown, QString::fromUtf8(queue_));
+    DialogSeen seenSecond;
+    QVERIFY(printWith(DialogAnswer::asShown(), &seenSecond));
+    QCOMPARE(seenSecond.PrinterShown, QString::fromUtf8(other));
+    QCOMPARE(seenSecond.CopiesShown, 2);
+
+    const QList<ServerJob> jobs = waitForJobs(other, lastOnOther, 2);
+    QCOMPARE(jobs.size(), 2);
+    QCOMPARE(newestJobId(queue_), lastOnDefault);
+    for (const ServerJob& job : jobs) {
+        QCOMPARE(job.Title, kWholeTitle);
+        // The document as the server keeps it: landscape pages.
+        const QSizeF page = pdfPageSize(QDir(spoolDir_).filePath(QStringLiteral("d%1-001").arg(job.Id, 5, 10, QLatin1Char('0'))));
+        QVERIFY2(page.width() > page.height(), qPrintable(QStringLiteral("%1 x %2").arg(page.width()).arg(page.height())));
+    }
+}
+
+void TestPrint::fileKeptForTheNextJob()
+{
+    // Printing to a PDF file on landscape pages, then confirming the dialog as it opens:
+    // the same file again, landscape.
+    composeBlockReport();
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("report.pdf"));
+    const int lastJob = newestJobId(queue_);
+    DialogAnswer first = DialogAnswer::toFile(file);
+    first.Landscape = true;
+    DialogSeen seenFirst;
+    QVERIFY(printWith(first, &seenFirst));
+    const QSizeF firstPage = pdfPageSize(file);
+    QVERIFY2(firstPage.width() > firstPage.height(), qPrintable(QStringLiteral("%1 x %2").arg(firstPage.width()).arg(firstPage.height())));
+    QVERIFY(QFile::remove(file));
+
+    DialogSeen seenSecond;
+    QVERIFY(printWith(DialogAnswer::asShown(), &seenSecond));
+    QCOMPARE(seenSecond.PrinterShown, seenFirst.Printers.last());
+    QVERIFY(QFile::exists(file));
+    QCOMPARE(readPdf(file).Lines, reportLines("RichEdit1"));
+    QCOMPARE(pdfPageSize(file), firstPage);
+    QCOMPARE(newestJobId(queue_), lastJob);
+}
+
 }  // namespace ortin
 
 ORTIN_WINDOW_TEST_MAIN(ortin::TestPrint)
 #include "tst_print.moc"
+

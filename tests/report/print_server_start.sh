@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Starts a private print server for the printing tests: cupsd in the foreground with its
 # own configuration in a temporary directory, listening on a free port of 127.0.0.1 only,
-# with one virtual PDF printer (cups-pdf) as its default. Writes what the tests need into
+# with one virtual PDF printer (cups-pdf) as its default and a second printer that is not
+# the default (the same printer description, printing into /dev/null; the server keeps its documents, so
+# a test can tell which printer a job went to and read what it printed). Writes what the tests need into
 # STATE_DIR/env (read by with_print_server.sh) and the server's process id into
 # STATE_DIR/cupsd.pid for print_server_stop.sh.
 #
@@ -87,6 +89,8 @@ SystemGroup root
 LogFileGroup root
 User lp
 Group lp
+# The second printer's device is a file (/dev/null).
+FileDevice Yes
 CONF
 
 start_server() {
@@ -150,13 +154,16 @@ export CUPS_SERVER="127.0.0.1:$port"
 "$lpadmin_bin" -p "$queue" -E -v "cups-pdf:/$queue" -P "$ppd" -o printer-is-shared=false \
   -o pdftops-renderer-default=pdftocairo
 "$lpadmin_bin" -d "$queue"
+other_queue="$queue-other"
+"$lpadmin_bin" -p "$other_queue" -E -v file:///dev/null -P "$ppd" -o printer-is-shared=false
 
 cat >"$state_dir/env" <<ENV
 CUPS_SERVER=127.0.0.1:$port
 ORTIN_PRINT_QUEUE=$queue
+ORTIN_PRINT_OTHER_QUEUE=$other_queue
 ORTIN_PRINT_PDF_DIR=$root_dir/pdf
 ORTIN_PRINT_SPOOL_DIR=$root_dir/spool
 ORTIN_PRINT_SERVER_LOG=$root_dir/log/error_log
-export CUPS_SERVER ORTIN_PRINT_QUEUE ORTIN_PRINT_PDF_DIR ORTIN_PRINT_SPOOL_DIR ORTIN_PRINT_SERVER_LOG
+export CUPS_SERVER ORTIN_PRINT_QUEUE ORTIN_PRINT_OTHER_QUEUE ORTIN_PRINT_PDF_DIR ORTIN_PRINT_SPOOL_DIR ORTIN_PRINT_SERVER_LOG
 ENV
-echo "print server on 127.0.0.1:$port, default printer $queue, files in $root_dir/pdf"
+echo "print server on 127.0.0.1:$port, default printer $queue (and $other_queue), files in $root_dir/pdf"

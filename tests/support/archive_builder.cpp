@@ -1,5 +1,6 @@
 #include "archive_builder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -63,7 +64,24 @@ TempArchiveFile::TempArchiveFile(const std::vector<std::uint8_t>& bytes, const s
         throw std::runtime_error("mkdtemp failed");
     dir_ = pattern;
     path_ = dir_ / name;
+    std::filesystem::create_directories(path_.parent_path());
     rewrite(bytes);
+}
+
+std::string TempArchiveFile::LongCyrillicName(std::size_t characters)
+{
+    const auto count = [](const std::string& utf8) {
+        return static_cast<std::size_t>(
+            std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    };
+    // The directory that the constructor makes: <temp>/ortin-test-XXXXXX/.
+    const std::size_t dir = count((std::filesystem::temp_directory_path() / "ortin-test-XXXXXX").string()) + 1;
+    const std::string head = "архивы_объектов/Объект_";
+    const std::string tail = "/отчёты_за_март/arhiv1.dat";
+    std::string filler;
+    while (dir + count(head) + count(filler) + count(tail) < characters)
+        filler += "д";
+    return head + filler + tail;
 }
 
 TempArchiveFile::~TempArchiveFile()

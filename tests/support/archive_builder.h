@@ -40,6 +40,7 @@ ArchiveRecord SlotRecord(std::size_t slot);
 // A temporary file removed when this object goes.
 class TempArchiveFile {
 public:
+    // `name` may hold folders (made inside the temporary directory).
     explicit TempArchiveFile(const std::vector<std::uint8_t>& bytes, const std::string& name = "archive.dat");
     ~TempArchiveFile();
     TempArchiveFile(const TempArchiveFile&) = delete;
@@ -48,6 +49,10 @@ public:
     const std::filesystem::path& path() const { return path_; }
     std::string pathString() const { return path_.string(); }
     void rewrite(const std::vector<std::uint8_t>& bytes) const;
+
+    // A name for the constructor under which the whole path has `characters` characters
+    // (not bytes), with Cyrillic folder names: "архивы_объектов/Объект_…/отчёты_за_март/arhiv1.dat".
+    static std::string LongCyrillicName(std::size_t characters);
 
 private:
     std::filesystem::path dir_;

@@ -2,12 +2,18 @@
 // the window's own open dialog, shows its newest block, and has ImageMagick's
 // `import` save the window's part of the screen. Run under an X server (Xvfb).
 // With --report it also opens the report panel, composes the whole archive and
-// selects a few of its lines.
-//   ortin4doc_screenshot <archive.dat> <picture.png> [--report]
+// selects a few of its lines. With --printed it composes the whole archive, prints it
+// through the print dialog to a PDF file and saves the PDF's first page as the picture
+// (poppler's pdftoppm).
+//   ortin4doc_screenshot <archive.dat> <picture.png> [--report | --printed]
 #include "application.h"
 #include "tform_main.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPrintDialog>
+#include <QTemporaryDir>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -38,14 +44,34 @@ void answerOpenDialog(const QString& path)
     poll->start();
 }
 
+// Answers the print dialog with printing to the PDF file `path` once it is shown.
+void answerPrintDialog(const QString& path)
+{
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, [poll, path] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        auto* printers = dialog ? dialog->findChild<QComboBox*>(QStringLiteral("printers")) : nullptr;
+        auto* fileName = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("filename")) : nullptr;
+        if (printers == nullptr || fileName == nullptr)
+            return;
+        poll->deleteLater();
+        printers->setCurrentIndex(printers->count() - 1);  // printing to a file
+        fileName->setText(path);
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    });
+    poll->start();
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
 {
     ortin::Application app(argc, argv);
     const bool withReport = argc == 4 && QString::fromLocal8Bit(argv[3]) == QStringLiteral("--report");
-    if (argc != 3 && !withReport) {
-        std::fprintf(stderr, "usage: ortin4doc_screenshot <archive.dat> <picture.png> [--report]\n");
+    const bool printed = argc == 4 && QString::fromLocal8Bit(argv[3]) == QStringLiteral("--printed");
+    if (argc != 3 && !withReport && !printed) {
+        std::fprintf(stderr, "usage: ortin4doc_screenshot <archive.dat> <picture.png> [--report | --printed]\n");
         return 2;
     }
     const QString archive = QString::fromLocal8Bit(argv[1]);
@@ -58,6 +84,22 @@ int main(int argc, char* argv[])
         answerOpenDialog(archive);
         window.findChild<QAction*>(QStringLiteral("AOpenFile"))->trigger();
         window.findChild<QPushButton*>(QStringLiteral("Button8"))->click();
+        if (printed) {
+            window.findChild<QAction*>(QStringLiteral("APrint"))->trigger();
+            window.findChild<QPushButton*>(QStringLiteral("But3"))->click();
+            QTemporaryDir dir;
+            const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+            answerPrintDialog(pdf);
+            window.findChild<QPushButton*>(QStringLiteral("But5"))->click();
+            QString base = picture;
+            base.chop(4);  // pdftoppm adds ".png"
+            result = QProcess::execute(QStringLiteral("pdftoppm"),
+                                       {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-f"),
+                                        QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                        QStringLiteral("-singlefile"), pdf, base});
+            QApplication::quit();
+            return;
+        }
         if (withReport) {
             window.findChild<QAction*>(QStringLiteral("APrint"))->trigger();
             window.findChild<QPushButton*>(QStringLiteral("But3"))->click();
