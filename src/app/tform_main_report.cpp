@@ -64,7 +64,7 @@ void TForm_main::But1Click()
 
 void TForm_main::But3Click()
 {
-    const WholeArchiveReport report = ComposeWholeArchiveReport(state_);
+    const WholeArchiveReport report = ComposeWholeArchiveReport(state_, FileViewStep());
     if (report.LastShownView)
         applyView(*report.LastShownView);
     if (!report.complete()) {
@@ -73,7 +73,8 @@ void TForm_main::But3Click()
         return;
     }
     // The caption line holds the file name's native bytes, decoded as the caption is.
-    const std::span<const std::string> lines(report.Lines);
+    const std::vector<std::string> reportLines = ReportLines(report.Document);
+    const std::span<const std::string> lines(reportLines);
     QString text = QFile::decodeName(QByteArray::fromStdString(lines.front()));
     text += QLatin1Char('\n');
     text += QString::fromStdString(JoinReportLines(lines.subspan(1)));

@@ -10,6 +10,7 @@ LoadResult LoadArchiveBytes(std::span<const std::uint8_t> bytes)
 {
     LoadResult result;
     result.Image = ArchiveImage::fromFileBytes(bytes);
+    result.FileBytes = bytes.size();
     if (result.Image.isEmpty()) {
         result.Outcome = LoadOutcome::Empty;
         return result;
@@ -21,6 +22,13 @@ LoadResult LoadArchiveBytes(std::span<const std::uint8_t> bytes)
 
 LoadResult LoadArchive(const std::string& path)
 {
+    // Read and write access is required of the file, as with the device's own tools;
+    // it is only ever read from.
+    return LoadArchiveFile(path, OpenMode::ReadWrite);
+}
+
+LoadResult LoadArchiveFile(const std::string& path, OpenMode mode)
+{
     LoadResult failed;
     if (path.empty()) {
         failed.Outcome = LoadOutcome::NoFileName;
@@ -28,14 +36,16 @@ LoadResult LoadArchive(const std::string& path)
     }
     failed.Outcome = LoadOutcome::CannotOpen;
 
-    // Read and write access is required of the file, as with the device's own tools;
-    // it is only ever read from.
-    InputFile file = InputFile::open(path, OpenMode::ReadWrite);
+    InputFile file = InputFile::open(path, mode);
     std::array<std::uint8_t, kFileBytes> bytes{};
     const std::size_t got = file.read(bytes);
-    if (!file.isOpen())
+    if (!file.isOpen()) {
+        failed.Failure = file.failure();
         return failed;
-    return LoadArchiveBytes(std::span<const std::uint8_t>(bytes.data(), got));
+    }
+    LoadResult loaded = LoadArchiveBytes(std::span<const std::uint8_t>(bytes.data(), got));
+    loaded.FileBytes = file.size();
+    return loaded;
 }
 
 }  // namespace ortin

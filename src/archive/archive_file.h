@@ -3,6 +3,7 @@
 // device's tools require, but nothing is ever written to it.
 
 #include "archive_image.h"
+#include "file_access.h"
 
 #include <string>
 
@@ -19,15 +20,22 @@ struct LoadResult {
     LoadOutcome Outcome = LoadOutcome::NoFileName;
     ArchiveImage Image;  // meaningful only when Loaded
     RingOffset NewestOffset;
+    // Why the file could not be opened or read (CannotOpen); None otherwise.
+    FileFailure Failure = FileFailure::None;
+    // The length of the file, or of the bytes handed over; up to 7,940 of them are read.
+    std::uint64_t FileBytes = 0;
 };
 
 // Reads at most 7,940 bytes of the file at `path` (native path bytes). A path that
 // is not a regular file (directory, pipe, device) is CannotOpen at once and is
 // never read, so nothing waits on it. A short file reads as zero bytes past its end.
+// Opened for reading and writing, as the window does.
 LoadResult LoadArchive(const std::string& path);
+// The same, opened in `mode`: the command line reads with ReadOnly.
+LoadResult LoadArchiveFile(const std::string& path, OpenMode mode);
 
 // The image of bytes already in memory, with the same outcomes as a file of those
-// bytes (Empty for the empty marker, Loaded otherwise).
+// bytes (Empty for the empty marker, Loaded otherwise). FileBytes is bytes.size().
 LoadResult LoadArchiveBytes(std::span<const std::uint8_t> bytes);
 
 }  // namespace ortin

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <type_traits>
 
 namespace ortin {
 
@@ -29,5 +30,22 @@ struct ArchiveImage {
     ArchiveRecord recordAt(RingOffset slot) const;
     void setRecordAt(RingOffset slot, const ArchiveRecord& record);
 };
+
+// The ring walk: visits the 992 slots once each, from `start` towards older records and
+// round the ring (newest first when `start` is the newest slot), as visit(slot, record).
+// A visit that returns a bool stops the walk by returning false.
+template <class Visit>
+void WalkRingBack(const ArchiveImage& image, RingOffset start, Visit&& visit)
+{
+    RingOffset slot = start;
+    for (std::size_t walked = 0; walked < kRingRecords; ++walked, slot = slot.stepBack()) {
+        if constexpr (std::is_same_v<std::invoke_result_t<Visit&, RingOffset, const ArchiveRecord&>, bool>) {
+            if (!visit(slot, image.recordAt(slot)))
+                return;
+        } else {
+            visit(slot, image.recordAt(slot));
+        }
+    }
+}
 
 }  // namespace ortin

@@ -24,6 +24,10 @@ inline constexpr std::uint8_t kNoValue = 255;
 inline constexpr std::uint8_t kIncorrectEvent = 255;
 // Event codes 0 to 4 are the events of an input: their entry number names it.
 inline constexpr std::uint8_t kLastEntryEventCode = 4;
+// Entry numbers 1 to this one are inputs; above it, function blocks numbered from 1.
+inline constexpr std::uint8_t kLastPlainEntry = 192;
+inline constexpr std::uint8_t kRelayOffCode = 50;
+inline constexpr std::uint8_t kRelayOnCode = 51;
 
 inline constexpr std::size_t kBlockRecords = 16;
 inline constexpr int kBlockCount = static_cast<int>(kRingRecords / kBlockRecords);  // 62

@@ -18,4 +18,39 @@ bool IsBlankRecord(const ArchiveRecord& record)
         && record.Hours == 0 && record.Day == 0 && record.Month == 0;
 }
 
+bool IsIncorrectRecord(const ArchiveRecord& record) { return record.EventCode == kIncorrectEvent; }
+
+bool IsEntryEvent(std::uint8_t eventCode) { return eventCode <= kLastEntryEventCode; }
+
+bool IsRelayEvent(std::uint8_t eventCode) { return eventCode == kRelayOffCode || eventCode == kRelayOnCode; }
+
+bool HasNoTime(const ArchiveRecord& r) { return r.Hours == kNoValue && r.Minutes == kNoValue && r.Seconds == kNoValue; }
+
+bool HasNoDate(const ArchiveRecord& r) { return r.Day == kNoValue && r.Month == kNoValue && r.Year == kNoValue; }
+
+bool TimeInRange(const ArchiveRecord& r) { return r.Hours <= 23 && r.Minutes <= 59 && r.Seconds <= 59; }
+
+bool DateInRange(const ArchiveRecord& r)
+{
+    return r.Day >= 1 && r.Day <= 31 && r.Month >= 1 && r.Month <= 12 && r.Year >= 1 && r.Year <= 99;
+}
+
+bool DateTimeInRange(const ArchiveRecord& r) { return TimeInRange(r) && DateInRange(r); }
+
+bool DateHasTwoDigitFields(const ArchiveRecord& r) { return r.Day <= 99 && r.Month <= 99 && r.Year <= 99; }
+
+EntryRef EntryOf(const ArchiveRecord& record)
+{
+    if (IsBlankRecord(record) || IsIncorrectRecord(record))
+        return {};
+    if (IsEntryEvent(record.EventCode)) {
+        if (record.EntryNumber <= kLastPlainEntry)
+            return {EntryKind::Input, record.EntryNumber};
+        return {EntryKind::FunctionBlock, static_cast<std::uint8_t>(record.EntryNumber - kLastPlainEntry)};
+    }
+    if (IsRelayEvent(record.EventCode))
+        return {EntryKind::Relay, record.EntryNumber};
+    return {};
+}
+
 }  // namespace ortin

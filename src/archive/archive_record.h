@@ -29,4 +29,35 @@ struct ArchiveRecord {
 // A never-written slot: bytes 0 to 6 all zero; the year byte plays no part.
 bool IsBlankRecord(const ArchiveRecord& record);
 
+// A record that holds no valid event: event code 255.
+bool IsIncorrectRecord(const ArchiveRecord& record);
+
+// Event codes 0 to 4 name an event of an entry (an input or a function block);
+// 50 and 51 switch a relay.
+bool IsEntryEvent(std::uint8_t eventCode);
+bool IsRelayEvent(std::uint8_t eventCode);
+
+// The three time bytes, or the three date bytes, all 255: the record has no time, or no date.
+bool HasNoTime(const ArchiveRecord& record);
+bool HasNoDate(const ArchiveRecord& record);
+
+// Hours 0..23, minutes and seconds 0..59.
+bool TimeInRange(const ArchiveRecord& record);
+// Day 1..31, month 1..12, year 1..99.
+bool DateInRange(const ArchiveRecord& record);
+// Both of the above.
+bool DateTimeInRange(const ArchiveRecord& record);
+// Day, month and year each 0..99, so each has a two-digit form.
+bool DateHasTwoDigitFields(const ArchiveRecord& record);
+
+// What the entry byte names for the record's event: an input (entries 1..192 of an
+// entry-group event), a function block (entries 193..255 of one, numbered from 1),
+// a relay (relay events), or nothing (every other event, blank and incorrect records).
+enum class EntryKind { None, Input, FunctionBlock, Relay };
+struct EntryRef {
+    EntryKind Kind = EntryKind::None;
+    std::uint8_t Number = 0;  // as the table shows it; 0 for None
+};
+EntryRef EntryOf(const ArchiveRecord& record);
+
 }  // namespace ortin

@@ -1,5 +1,7 @@
 #include "record_texts.h"
 
+#include <chrono>
+
 namespace ortin {
 
 namespace {
@@ -57,10 +59,8 @@ constexpr std::string_view kNoEntryText = "           ";  // 11 blanks
 constexpr std::string_view kBlockPrefix = "ФБ ";
 constexpr std::string_view kRelayPrefix = "реле ";
 constexpr std::string_view kNoTimeText = " ";
-
-constexpr std::uint8_t kLastPlainEntry = 192;
-constexpr std::uint8_t kRelayOffCode = 50;
-constexpr std::uint8_t kRelayOnCode = 51;
+// The device writes the year as two digits of the years 2000 to 2099.
+constexpr int kFirstYear = 2000;
 
 // Appends the decimal form of `value`: one to three digits, no sign or padding.
 void appendDecimal(std::string& out, unsigned value)
@@ -87,11 +87,6 @@ std::string decimal(unsigned value)
     return out;
 }
 
-bool allNoValue(std::uint8_t a, std::uint8_t b, std::uint8_t c)
-{
-    return a == kNoValue && b == kNoValue && c == kNoValue;
-}
-
 void appendParts(std::string& out, std::uint8_t first, std::uint8_t second, std::uint8_t third, char separator)
 {
     appendTwoDigits(out, first);
@@ -113,10 +108,6 @@ std::string timeText(std::uint8_t hours, std::uint8_t minutes, std::uint8_t seco
     return joinParts(hours, minutes, seconds, ':');
 }
 
-std::string dateText(std::uint8_t day, std::uint8_t month, std::uint8_t year)
-{
-    return joinParts(day, month, year, '.');
-}
 
 std::string eventCell(std::uint8_t code)
 {
@@ -125,22 +116,26 @@ std::string eventCell(std::uint8_t code)
     return decimal(code);
 }
 
-std::string entryCell(std::uint8_t code, std::uint8_t entry)
+std::string entryCell(const ArchiveRecord& record)
 {
+    const EntryRef entry = EntryOf(record);
     std::string out;
-    if (code <= kLastEntryEventCode) {
-        if (entry <= kLastPlainEntry) {
-            appendDecimal(out, entry);
-            out += kNoEntryText;
-        } else {
-            out += kBlockPrefix;
-            appendDecimal(out, static_cast<unsigned>(entry - kLastPlainEntry));
-        }
-    } else if (code == kRelayOffCode || code == kRelayOnCode) {
-        out += kRelayPrefix;
-        appendDecimal(out, entry);
-    } else {
+    switch (entry.Kind) {
+    case EntryKind::Input:
+        appendDecimal(out, entry.Number);
         out += kNoEntryText;
+        break;
+    case EntryKind::FunctionBlock:
+        out += kBlockPrefix;
+        appendDecimal(out, entry.Number);
+        break;
+    case EntryKind::Relay:
+        out += kRelayPrefix;
+        appendDecimal(out, entry.Number);
+        break;
+    case EntryKind::None:
+        out += kNoEntryText;
+        break;
     }
     return out;
 }
@@ -164,37 +159,71 @@ std::string TwoDigitForm(std::uint8_t value)
 std::string FormatRecordDateTime(std::uint8_t hours, std::uint8_t minutes, std::uint8_t seconds,
                                  std::uint8_t day, std::uint8_t month, std::uint8_t year)
 {
-    if (allNoValue(hours, minutes, seconds) && allNoValue(day, month, year))
-        return {};
-    std::string out;
-    out.reserve(17);
-    appendParts(out, hours, minutes, seconds, ':');
-    out += ' ';
-    appendParts(out, day, month, year, '.');
-    return out;
+    ArchiveRecord record;
+    record.Hours = hours;
+    record.Minutes = minutes;
+    record.Seconds = seconds;
+    record.Day = day;
+    record.Month = month;
+    record.Year = year;
+    return FormatRecordDateTime(record);
 }
 
 std::string FormatRecordDateTime(const ArchiveRecord& record)
 {
-    return FormatRecordDateTime(record.Hours, record.Minutes, record.Seconds, record.Day, record.Month,
-                                record.Year);
+    if (HasNoTime(record) && HasNoDate(record))
+        return {};
+    std::string out;
+    out.reserve(17);
+    appendParts(out, record.Hours, record.Minutes, record.Seconds, ':');
+    out += ' ';
+    appendParts(out, record.Day, record.Month, record.Year, '.');
+    return out;
 }
 
 RecordCells RecordCellTexts(const ArchiveRecord& record)
 {
-    if (record.EventCode == kIncorrectEvent)
+    if (IsIncorrectRecord(record))
         return {std::string(kIncorrectRecordText), {}, {}, {}};
     if (IsBlankRecord(record))
         return {};
     RecordCells cells;
     cells[0] = eventCell(record.EventCode);
-    cells[1] = entryCell(record.EventCode, record.EntryNumber);
-    cells[2] = allNoValue(record.Hours, record.Minutes, record.Seconds)
-        ? std::string(kNoTimeText)
-        : timeText(record.Hours, record.Minutes, record.Seconds);
-    cells[3] = allNoValue(record.Day, record.Month, record.Year) ? std::string()
-                                                                 : dateText(record.Day, record.Month, record.Year);
+    cells[1] = entryCell(record);
+    cells[2] = HasNoTime(record) ? std::string(kNoTimeText) : timeText(record.Hours, record.Minutes, record.Seconds);
+    cells[3] = HasNoDate(record) ? std::string() : RecordDateText(record);
     return cells;
+}
+
+std::string DateText(std::uint8_t day, std::uint8_t month, std::uint8_t year)
+{
+    return joinParts(day, month, year, '.');
+}
+
+std::string RecordDateText(const ArchiveRecord& record)
+{
+    return DateText(record.Day, record.Month, record.Year);
+}
+
+std::optional<std::string> IsoDateTime(const ArchiveRecord& record)
+{
+    if (IsBlankRecord(record) || IsIncorrectRecord(record) || !DateTimeInRange(record))
+        return std::nullopt;
+    const std::chrono::year_month_day date{std::chrono::year{kFirstYear + record.Year},
+                                           std::chrono::month{record.Month}, std::chrono::day{record.Day}};
+    if (!date.ok())
+        return std::nullopt;
+    std::string out;
+    out.reserve(19);
+    appendDecimal(out, static_cast<unsigned>(kFirstYear + record.Year) / 100);
+    appendTwoDigits(out, static_cast<std::uint8_t>(record.Year));
+    out += '-';
+    appendTwoDigits(out, record.Month);
+    out += '-';
+    appendTwoDigits(out, record.Day);
+    out += 'T';
+    appendParts(out, record.Hours, record.Minutes, record.Seconds, ':');
+    return out;
 }
 
 }  // namespace ortin

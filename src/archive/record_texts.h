@@ -27,6 +27,16 @@ std::string FormatRecordDateTime(std::uint8_t hours, std::uint8_t minutes, std::
                                  std::uint8_t day, std::uint8_t month, std::uint8_t year);
 std::string FormatRecordDateTime(const ArchiveRecord& record);
 
+// "DD.MM.YY": day, month and year in two-digit form joined by full stops.
+std::string DateText(std::uint8_t day, std::uint8_t month, std::uint8_t year);
+// The same of the record's date bytes.
+std::string RecordDateText(const ArchiveRecord& record);
+
+// "YYYY-MM-DDThh:mm:ss" (ISO 8601, the year 20YY) when the record is written (neither
+// blank nor incorrect), its fields are in range and they name a day of the calendar;
+// none otherwise (no time, no date, 31.02, a year 00).
+std::optional<std::string> IsoDateTime(const ArchiveRecord& record);
+
 inline constexpr std::size_t kCellCount = 4;
 using RecordCells = std::array<std::string, kCellCount>;  // event, entry, time, date
 

@@ -89,8 +89,8 @@ std::string SearchDateText(int day, int month, int year)
 {
     constexpr int kCentury = 100;
     const int yearInCentury = ((year % kCentury) + kCentury) % kCentury;
-    return TwoDigitForm(static_cast<std::uint8_t>(day)) + '.' + TwoDigitForm(static_cast<std::uint8_t>(month)) + '.'
-        + TwoDigitForm(static_cast<std::uint8_t>(yearInCentury));
+    return DateText(static_cast<std::uint8_t>(day), static_cast<std::uint8_t>(month),
+                    static_cast<std::uint8_t>(yearInCentury));
 }
 
 }  // namespace ortin

@@ -14,23 +14,21 @@ constexpr std::size_t kDateTextLength = 8;
 constexpr auto kBlockSteps = static_cast<std::int64_t>(kBlockRecords);
 constexpr std::int64_t kStepForwardSteps = 2 * kBlockSteps;
 
-// The block of 16 records from `cursor` towards older ones; the cursor ends on the
-// record just older than the block's last row. Wraps round the ring.
-std::vector<ArchiveRecord> fillBlock(const ArchiveImage& image, RingOffset& cursor)
+// Hands the block of 16 records from `cursor` towards older ones to the table, with
+// their slots; the cursor ends on the record just older than the block's last row.
+// Wraps round the ring.
+void fillBlock(const ArchiveImage& image, RingOffset& cursor, ViewOutcome& out)
 {
     std::vector<ArchiveRecord> block;
     block.reserve(kBlockRecords);
+    out.RowSlots.clear();
+    out.RowSlots.reserve(kBlockRecords);
     for (std::size_t k = 0; k < kBlockRecords; ++k) {
         block.push_back(image.recordAt(cursor));
+        out.RowSlots.push_back(cursor);
         cursor = cursor.stepBack();
     }
-    return block;
-}
-
-bool fieldsInRange(const ArchiveRecord& r)
-{
-    return r.Hours <= 23 && r.Minutes <= 59 && r.Seconds <= 59 && r.Day >= 1 && r.Day <= 31 && r.Month >= 1
-        && r.Month <= 12 && r.Year >= 1 && r.Year <= 99;
+    out.Rows = std::move(block);
 }
 
 void plainView(ViewState& state, const LoadResult& loaded, ViewOutcome& out)
@@ -41,50 +39,56 @@ void plainView(ViewState& state, const LoadResult& loaded, ViewOutcome& out)
             state.CursorOffset.stepBack((static_cast<std::int64_t>(state.BlocksBack) - 1) * kBlockSteps);
     out.Caption = PlainCaption(state.ArchiveFileName);
     out.EnableStepButtons = true;
-    out.Rows = fillBlock(loaded.Image, state.CursorOffset);
+    fillBlock(loaded.Image, state.CursorOffset, out);
 }
 
 void dateSearch(ViewState& state, const LoadResult& loaded, ViewOutcome& out)
 {
     const std::string date = state.SearchDate.substr(0, kDateTextLength);
-    state.CursorOffset = loaded.NewestOffset;
-    for (std::size_t examined = 0; examined < kRingRecords; ++examined) {
-        if (MatchesSearchDate(loaded.Image.recordAt(state.CursorOffset), date)) {
-            out.Caption = DateCaption(state.ArchiveFileName, state.SearchDate);
-            out.EnableStepButtons = true;
-            out.Rows = fillBlock(loaded.Image, state.CursorOffset);
-            return;
-        }
-        state.CursorOffset = state.CursorOffset.stepBack();
+    bool found = false;
+    WalkRingBack(loaded.Image, loaded.NewestOffset, [&](RingOffset slot, const ArchiveRecord& record) {
+        state.CursorOffset = slot;
+        found = MatchesSearchDate(record, date);
+        return !found;
+    });
+    if (!found) {
+        // A whole turn of the ring brings the cursor back to the newest record.
+        state.CursorOffset = loaded.NewestOffset;
+        out.Message = ViewMessage::DateNotFound;
+        return;
     }
-    out.Message = ViewMessage::DateNotFound;
+    out.Caption = DateCaption(state.ArchiveFileName, state.SearchDate);
+    out.EnableStepButtons = true;
+    fillBlock(loaded.Image, state.CursorOffset, out);
 }
 
 void entrySelection(ViewState& state, const LoadResult& loaded, ViewOutcome& out)
 {
     std::vector<ArchiveRecord> matches;
-    state.CursorOffset = loaded.NewestOffset;
-    for (std::size_t slot = 0; slot < kRingRecords; ++slot) {
-        const ArchiveRecord record = loaded.Image.recordAt(state.CursorOffset);
-        if (QualifiesForEntry(record, state.EntryFilter))
+    std::vector<RingOffset> slots;
+    WalkRingBack(loaded.Image, loaded.NewestOffset, [&](RingOffset slot, const ArchiveRecord& record) {
+        if (QualifiesForEntry(record, state.EntryFilter)) {
             matches.push_back(record);
-        state.CursorOffset = state.CursorOffset.stepBack();
-    }
+            slots.push_back(slot);
+        }
+    });
+    // A whole turn of the ring brings the cursor back to the newest record.
+    state.CursorOffset = loaded.NewestOffset;
     if (matches.empty()) {
         out.Message = ViewMessage::NoEvents;
         return;
     }
     out.Caption = EntryCaption(state.ArchiveFileName, state.EntryFilter);
     out.Rows = std::move(matches);
+    out.RowSlots = std::move(slots);
 }
 
 void stepView(ViewState& state, const LoadResult& loaded, ViewOutcome& out)
 {
     if (state.StepForward)
         state.CursorOffset = state.CursorOffset.stepForward(kStepForwardSteps);
-    auto block = fillBlock(loaded.Image, state.CursorOffset);
-    out.Caption = StepCaption(state.ArchiveFileName, block.front());
-    out.Rows = std::move(block);
+    fillBlock(loaded.Image, state.CursorOffset, out);
+    out.Caption = StepCaption(state.ArchiveFileName, out.Rows->front());
 }
 
 }  // namespace
@@ -103,23 +107,19 @@ std::string EntryCaption(const std::string& fileName, std::int32_t entry)
 
 std::string StepCaption(const std::string& fileName, const ArchiveRecord& first)
 {
-    if (!fieldsInRange(first))
+    if (!DateTimeInRange(first))
         return PlainCaption(fileName);
     return PlainCaption(fileName) + std::string(kTimeSeparator) + FormatRecordDateTime(first);
 }
 
 bool MatchesSearchDate(const ArchiveRecord& record, const std::string& searchDate)
 {
-    if (record.Day > 99 || record.Month > 99 || record.Year > 99)
-        return false;
-    const std::string date =
-        TwoDigitForm(record.Day) + '.' + TwoDigitForm(record.Month) + '.' + TwoDigitForm(record.Year);
-    return date == searchDate.substr(0, kDateTextLength);
+    return DateHasTwoDigitFields(record) && RecordDateText(record) == searchDate.substr(0, kDateTextLength);
 }
 
 bool QualifiesForEntry(const ArchiveRecord& record, std::int32_t entry)
 {
-    return !IsBlankRecord(record) && record.EntryNumber == entry && record.EventCode <= kLastEntryEventCode;
+    return !IsBlankRecord(record) && record.EntryNumber == entry && IsEntryEvent(record.EventCode);
 }
 
 ViewOutcome DecideView(ViewState& state, const LoadResult& loaded)

@@ -26,6 +26,9 @@ struct ViewOutcome {
     // 1..992 matches of an entry-number selection. None when the run stopped early,
     // so the table keeps what it showed.
     std::optional<std::vector<ArchiveRecord>> Rows;
+    // The ring slot of each row, in the same order: RowSlots[i] holds Rows[i]. Empty
+    // when Rows is none.
+    std::vector<RingOffset> RowSlots;
     // A message that ends the run; shown after the rest has been applied.
     ViewMessage Message = ViewMessage::None;
 

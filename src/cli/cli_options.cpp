@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <filesystem>
 
 namespace ortin::cli {
 
@@ -19,6 +20,10 @@ constexpr std::string_view kHelp =
     "\n"
     "Использование:\n"
     "  ortin4report [параметры] АРХИВ.dat...\n"
+    "\n"
+    "Вместо имени архива можно указать «-»: архив читается из стандартного ввода\n"
+    "(один раз за запуск; в строке заголовка вместо пути стоит «-»). Архивы\n"
+    "открываются только для чтения.\n"
     "\n"
     "По умолчанию для каждого файла выводится отчет по всему архиву, такой же,\n"
     "как в окне программы («Просмотр всего архива»): строка заголовка с полным\n"
@@ -32,7 +37,7 @@ constexpr std::string_view kHelp =
     "  --since ПРЕЖНИЙ.dat\n"
     "                    только записи, добавленные после прежнего считывания\n"
     "                    того же прибора (см. ниже)\n"
-    "  --check           сводка о целостности файла (см. ниже)\n"
+    "  --check           сводка о целостности файла (см. ниже), текстом или в json\n"
     "\n"
     "Вывод:\n"
     "  --format ФОРМАТ   text (отчет, по умолчанию), csv или json\n"
@@ -40,22 +45,34 @@ constexpr std::string_view kHelp =
     "  --encoding КОД    utf-8 (по умолчанию) или cp1251; символ, которого нет\n"
     "                    в cp1251 (например, в пути файла), заменяется знаком «?»\n"
     "                    с предупреждением; json всегда в utf-8\n"
-    "  -o ПУТЬ           записать в файл вместо стандартного вывода; если ПУТЬ —\n"
-    "                    папка (существующая или с «/» на конце), для каждого\n"
-    "                    архива в ней создается свой файл: имя архива без\n"
-    "                    расширения и .txt, .csv, .json (.check.txt для --check);\n"
+    "  -o, --output ПУТЬ записать в файл вместо стандартного вывода («-» —\n"
+    "                    стандартный вывод); если ПУТЬ — папка (существующая или\n"
+    "                    с «/» на конце), для каждого архива в ней создается свой\n"
+    "                    файл: имя архива без расширения и .txt, .csv, .json\n"
+    "                    (.check.txt или .check.json для --check; stdin для «-»);\n"
     "                    при совпадении имен добавляется -2, -3 и так далее\n"
     "  -h, --help        эта справка\n"
     "  --version         версия программы\n"
     "\n"
+    "Параметр, указанный несколько раз, берет последнее значение.\n"
+    "\n"
     "csv: по RFC 4180, строки оканчиваются CR LF, поля с кавычками, запятыми или\n"
     "переводами строк заключаются в кавычки. Первая строка — заголовок\n"
-    "«Смещение,Событие,Номер входа,Время,Дата»; смещение — байтовое смещение\n"
-    "записи в кольце (от 0 до 7928). Тексты ячеек не изменяются, пробелы в конце\n"
-    "сохраняются. Для нескольких архивов в формате csv -o должен указывать папку.\n"
-    "json: один объект на архив, в одну строку: \"caption\" (строка заголовка) и\n"
-    "\"records\": для каждой записи \"offset\", \"bytes\" (8 байтов записи),\n"
-    "\"event\", \"entry\", \"time\", \"date\".\n"
+    "«archive,offset,code,event,entry,time,date,entry_number,entry_kind,datetime»,\n"
+    "он один на весь вывод, даже если архивов несколько. Поля каждой записи:\n"
+    "  archive       полный путь архива, как в строке заголовка отчета\n"
+    "  offset        байтовое смещение записи в кольце (от 0 до 7928)\n"
+    "  code          код события; пусто для пустой записи\n"
+    "  event, entry, time, date\n"
+    "                тексты четырех столбцов таблицы, без изменений (пробелы\n"
+    "                в конце сохраняются)\n"
+    "  entry_number  номер входа, ФБ или реле числом, как в таблице; пусто, если нет\n"
+    "  entry_kind    «вход», «ФБ» или «реле»; пусто, если нет\n"
+    "  datetime      дата и время по ISO 8601 (ГГГГ-ММ-ДДTчч:мм:сс), если поля\n"
+    "                записи образуют допустимые дату и время; иначе пусто\n"
+    "json: один объект на архив, в одну строку: \"archive\", \"caption\" (строка\n"
+    "заголовка) и \"records\": для каждой записи те же поля, что в csv (пусто —\n"
+    "это null), и \"bytes\" (8 байтов записи).\n"
     "\n"
     "--since: кольца обоих считываний берутся от самой новой записи к самой\n"
     "старой. В новом кольце ищется самая длинная цепочка подряд идущих записей,\n"
@@ -80,21 +97,41 @@ constexpr std::string_view kHelp =
     "допустимых пределов, а также хотя бы одна некорректная запись, запись со\n"
     "временем или датой вне допустимых значений или запись, время которой идет\n"
     "назад. Записи пустого архива не проверяются.\n"
+    "--check --format json: те же сведения одним объектом json в строку: \"archive\",\n"
+    "\"sha256\", \"file_bytes\", \"write_offset\", \"write_offset_in_range\", \"empty\",\n"
+    "\"wrapped\", \"blank_records\", \"incorrect_records\", \"out_of_range_records\",\n"
+    "\"backwards_records\", \"newest\", \"oldest\", \"damaged\" (для пустого архива\n"
+    "счетчики, \"wrapped\", \"newest\" и \"oldest\" равны null).\n"
+    "\n"
+    "Файл короче 7940 байтов документируется, как в окне программы (недостающие\n"
+    "байты считаются нулевыми), с предупреждением о его размере.\n"
     "\n"
     "Коды завершения:\n"
     "  0  все файлы обработаны\n"
-    "  1  хотя бы один файл не обработан (сообщение в стандартном потоке ошибок,\n"
-    "     работа продолжается со следующим файлом)\n"
+    "  1  хотя бы один файл не удалось документировать (не открывается, архив\n"
+    "     пуст; сообщение в стандартном потоке ошибок, работа продолжается со\n"
+    "     следующим файлом)\n"
     "  2  ошибка в командной строке\n"
     "  3  --check нашел повреждения, а все файлы удалось прочитать\n"
+    "  4  --entry или --date ничего не нашли хотя бы в одном архиве («нет событий»,\n"
+    "     «Указанная дата не найдена»), а остальные файлы обработаны\n"
+    "  5  вывод не удается записать (диск заполнен, канал закрыт, нет папки);\n"
+    "     работа на этом останавливается\n"
     "\n"
-    "Файлы архивов только читаются и никогда не изменяются.\n";
+    "Файлы архивов только читаются и никогда не изменяются.\n"
+    "\n"
+    "Примеры:\n"
+    "  ortin4report arhiv1.dat arhiv2.dat > otchety.txt\n"
+    "  ortin4report --entry 7 --format csv site/*.dat > vhod7.csv\n"
+    "  ortin4report --since proshlyj.dat --format json novyj.dat\n"
+    "  cat arhiv1.dat | ortin4report --check --format json -\n"
+    "  ortin4report --encoding cp1251 -o otchety/ site/*.dat\n";
 
 constexpr std::string_view kShortHelp =
     "Использование: ortin4report [--block N | --entry N | --date ДД.ММ.ГГ |\n"
     "                             --since ПРЕЖНИЙ.dat | --check]\n"
     "                            [--format text|csv|json] [--bom]\n"
-    "                            [--encoding utf-8|cp1251] [-o ПУТЬ] АРХИВ.dat...\n"
+    "                            [--encoding utf-8|cp1251] [-o ПУТЬ] АРХИВ.dat|-...\n"
     "Подробнее: ortin4report --help\n";
 
 ParsedCommandLine usageError(std::string message)
@@ -182,10 +219,13 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
     auto* dateOption = app.add_option("--date", date);
     auto* sinceOption = app.add_option("--since", since);
     auto* checkOption = app.add_flag("--check", check);
-    app.add_option("--format", format);
+    auto* formatOption = app.add_option("--format", format);
     app.add_flag("--bom", bom);
-    app.add_option("--encoding", encoding);
+    auto* encodingOption = app.add_option("--encoding", encoding);
     auto* outputOption = app.add_option("-o,--output", output);
+    // A repeated option takes its last value, as GNU tools do.
+    for (auto* option : {blockOption, entryOption, dateOption, sinceOption, formatOption, encodingOption, outputOption})
+        option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 
     // CLI11 takes the arguments last first.
     std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -205,7 +245,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
         }
         const std::string name = optionNamedIn(error.what());
         if (!name.empty())
-            return usageError(name + ": нет значения, или параметр указан больше одного раза");
+            return usageError(name + ": нет значения");
         return usageError("неверная командная строка");
     }
     if (help) {
@@ -274,8 +314,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
         return usageError("--encoding: допустимы utf-8 и cp1251, а не «" + encoding + "»");
 
     options.Bom = bom;
-    if (options.Mode == Selection::Check && options.Format != OutputFormat::Text)
-        return usageError("--check выдает только текстовую сводку, --format с ним не сочетается");
+    if (options.Mode == Selection::Check && options.Format == OutputFormat::Csv)
+        return usageError("--check выдает сводку текстом или в json, --format csv с ним не сочетается");
     if (options.Bom && (options.Format != OutputFormat::Csv || options.Encoding != OutputEncoding::Utf8))
         return usageError("--bom допустим только с --format csv в кодировке utf-8");
     if (options.Format == OutputFormat::Json && options.Encoding != OutputEncoding::Utf8)
@@ -287,10 +327,34 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
         options.Output = output;
     }
 
+    const auto standardInputs = std::count(options.Archives.begin(), options.Archives.end(), "-")
+        + static_cast<std::ptrdiff_t>(options.Mode == Selection::Since && options.PreviousArchive == "-");
+    if (standardInputs > 1)
+        return usageError("стандартный ввод («-») можно прочитать только один раз");
+
     ParsedCommandLine parsed;
     parsed.Outcome = ParsedCommandLine::Kind::Run;
     parsed.Options = std::move(options);
     return parsed;
+}
+
+std::string FullPathFor(const std::string& argument)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path absolute = fs::absolute(fs::path(argument), error);
+    if (error)
+        return argument;
+    fs::path full;
+    for (const auto& part : absolute) {
+        if (part != ".")
+            full /= part;
+    }
+    std::string text = full.string();
+    // A trailing "/." leaves an empty last part behind.
+    if (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
 }
 
 }  // namespace ortin::cli

@@ -16,23 +16,23 @@ enum class Selection {
     Entry,         // --entry N: the entry-number selection
     Date,          // --date DD.MM.YY: the block found by the date search
     Since,         // --since PREVIOUS.dat: the records added since an earlier readout
-    Check,         // --check: the integrity summary
+    Check,         // --check: the integrity summary (text or json)
 };
 
 enum class OutputFormat { Text, Csv, Json };
 enum class OutputEncoding { Utf8, Cp1251 };
 
 struct CliOptions {
-    std::vector<std::string> Archives;  // as given, in order; at least one
+    std::vector<std::string> Archives;  // as given, in order; at least one; "-" is standard input
     Selection Mode = Selection::WholeArchive;
     std::int32_t Block = 1;             // 1..62
     std::int32_t Entry = 1;             // 1..255
     std::string Date;                   // "DD.MM.YY", a real calendar date
-    std::string PreviousArchive;        // --since
+    std::string PreviousArchive;        // --since; "-" is standard input
     OutputFormat Format = OutputFormat::Text;
     OutputEncoding Encoding = OutputEncoding::Utf8;
     bool Bom = false;                   // csv in UTF-8 only
-    std::optional<std::string> Output;  // -o: a file, or a folder for one output per input
+    std::optional<std::string> Output;  // -o: a file, a folder for one output per input, "-" standard output
 };
 
 struct ParsedCommandLine {
@@ -43,13 +43,18 @@ struct ParsedCommandLine {
 };
 
 // Reads the arguments that follow the program name. --help wins over everything
-// else, then --version; any other fault of the line (unknown option, missing or repeated value,
-// value out of range, options that do not go together) is a UsageError.
-// The options --block, --entry, --date, --since and --check exclude one another;
-// --check writes text only; --bom needs csv in UTF-8; json is always UTF-8;
-// csv for several inputs needs an output folder, since one csv holds one archive.
-// Whether -o names a folder is not decided here (see output_plan.h).
+// else, then --version; an option given more than once takes its last value. Any other fault of the
+// line (unknown option, missing value, value out of range, options that do not go
+// together) is a UsageError. The options --block, --entry, --date, --since and --check
+// exclude one another; --check writes text or json; --bom needs csv in UTF-8; json is
+// always UTF-8; standard input ("-") can be read only once.
+// Whether -o names a folder is not decided here (see output_sink.h).
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// The full path for the caption line, as the window's file dialog gives it: a
+// relative argument is taken from the current folder; "." parts are dropped, ".."
+// parts are kept (a lexical "a/.." could name another folder through a link).
+std::string FullPathFor(const std::string& argument);
 
 // The full Russian help (--help) and the short one printed after a usage error.
 std::string_view HelpText();

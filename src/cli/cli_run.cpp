@@ -1,26 +1,26 @@
 #include "cli_run.h"
 
-#include "archive_check.h"
-#include "archive_document.h"
+#include "cli_messages.h"
 #include "output_formats.h"
+#include "output_sink.h"
 
 // lib
+#include "archive_check.h"
 #include "archive_file.h"
-#include "file_access.h"
-#include "view_messages.h"
+#include "report_text.h"
+#include "ring_overlap.h"
+#include "view_routine.h"
 
 // Std
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <exception>
-#include <fstream>
-#include <memory>
+#include <functional>
 #include <optional>
 #include <set>
+#include <span>
 #include <thread>
-
-// POSIX
-#include <malloc.h>
 
 namespace ortin::cli {
 
@@ -28,16 +28,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kProgram = "ortin4report: ";
-constexpr std::size_t kBatch = 128;      // inputs held in memory at once
-constexpr int kKeptBufferBytes = 4 << 20;  // buffers below this come from the heap
-constexpr int kKeptHeapBytes = 64 << 20;   // free heap kept for the next inputs
+constexpr std::size_t kBatch = 128;  // inputs held in memory at once
 constexpr unsigned kMaxWorkers = 8;
+constexpr std::string_view kSinceSeparator = "  новые записи после ";
+constexpr std::string_view kStandardInputStem = "stdin";
 
 std::string extensionFor(const CliOptions& options)
 {
+    const bool json = options.Format == OutputFormat::Json;
     if (options.Mode == Selection::Check)
-        return ".check.txt";
+        return json ? ".check.json" : ".check.txt";
     switch (options.Format) {
     case OutputFormat::Csv:
         return ".csv";
@@ -51,179 +51,244 @@ std::string extensionFor(const CliOptions& options)
 
 int usage(std::ostream& err, const std::string& message)
 {
-    err << kProgram << message << '\n' << ShortHelpText();
+    err << UsageLines(message, ShortHelpText());
     return kExitUsage;
 }
 
-// The identities (device and inode) of the input files that exist, to tell
-// whether an output path would be one of them, through links included.
-class InputFiles {
-public:
-    explicit InputFiles(const std::vector<std::string>& archives)
-    {
-        for (const auto& archive : archives) {
-            if (const auto identity = IdentityOf(archive))
-                identities_.insert(*identity);
-        }
-    }
-    bool contains(const fs::path& path) const
-    {
-        const auto identity = IdentityOf(path.string());
-        return identity && identities_.contains(*identity);
-    }
+bool isStandardInput(const std::string& typed) { return typed == kStandardStream; }
 
-private:
-    std::set<FileIdentity> identities_;
+// The name in the caption: the full path, as the window's file dialog gives it;
+// standard input keeps its "-".
+std::string documentName(const std::string& typed)
+{
+    return isStandardInput(typed) ? typed : FullPathFor(typed);
+}
+
+// Reads `in` to its end, handing over every piece; false on a read error.
+bool readStream(std::istream& in, const std::function<void(std::span<const std::uint8_t>)>& piece)
+{
+    std::array<char, 65536> buffer;
+    while (in) {
+        in.read(buffer.data(), buffer.size());
+        const auto got = static_cast<std::size_t>(in.gcount());
+        if (got > 0)
+            piece(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(buffer.data()), got));
+    }
+    return !in.bad();
+}
+
+// Standard input, read once before the work starts: as an archive to load, or whole
+// for --check.
+struct StandardInput {
+    LoadResult Loaded;
+    std::optional<ArchiveCheck> Check;
 };
 
-// Where the documents go.
-class OutputSink {
-public:
-    enum class Kind { Stream, File, Folder };
-
-    OutputSink(std::ostream& out, Kind kind, fs::path path, std::vector<std::string> names)
-        : out_(out), kind_(kind), path_(std::move(path)), names_(std::move(names))
-    {
+StandardInput readStandardInput(std::istream& in, bool check)
+{
+    StandardInput input;
+    ArchiveCheckBuilder builder;
+    std::vector<std::uint8_t> head;
+    head.reserve(kFileBytes);
+    std::uint64_t total = 0;
+    const bool ok = readStream(in, [&](std::span<const std::uint8_t> piece) {
+        if (check)
+            builder.add(piece);
+        total += piece.size();
+        const std::size_t keep = std::min(piece.size(), kFileBytes - head.size());
+        head.insert(head.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(keep));
+    });
+    if (!ok) {
+        input.Loaded.Outcome = LoadOutcome::CannotOpen;
+        input.Loaded.Failure = FileFailure::ReadError;
+        return input;
     }
+    input.Loaded = LoadArchiveBytes(head);
+    input.Loaded.FileBytes = total;
+    if (check)
+        input.Check = builder.finish();
+    return input;
+}
 
-    bool isFolder() const { return kind_ == Kind::Folder; }
-    // The path written for input `index`.
-    fs::path target(std::size_t index) const { return kind_ == Kind::Folder ? path_ / names_[index] : path_; }
-    std::string targetName(std::size_t index) const { return target(index).string(); }
-
-    // Writes the document of input `index`; false when the output cannot be written.
-    bool write(std::size_t index, const std::string& bytes)
-    {
-        switch (kind_) {
-        case Kind::Stream:
-            out_ << bytes;
-            out_.flush();
-            return static_cast<bool>(out_);
-        case Kind::File:
-            if (!file_.is_open()) {
-                file_.open(path_, std::ios::binary | std::ios::trunc);
-                if (!file_)
-                    return false;
-            }
-            file_ << bytes;
-            file_.flush();
-            return static_cast<bool>(file_);
-        case Kind::Folder: {
-            std::ofstream one(path_ / names_[index], std::ios::binary | std::ios::trunc);
-            one << bytes;
-            one.close();
-            return static_cast<bool>(one);
-        }
-        }
-        return false;
-    }
-
-private:
-    std::ostream& out_;
-    Kind kind_;
-    fs::path path_;
-    std::vector<std::string> names_;
-    std::ofstream file_;
-};
+enum class InputOutcome { Documented, Failed, NothingFound, Damaged };
 
 struct FileResult {
-    std::optional<std::string> Bytes;  // the document, encoded; none when the file failed
-    bool Damaged = false;
+    std::optional<std::string> Bytes;  // the document, encoded; none when the input failed
+    InputOutcome Outcome = InputOutcome::Failed;
     std::string Messages;              // lines for the error stream, in order
 };
 
-std::string failureLine(const std::string& fileName, ViewMessage message)
-{
-    return fileName + ": " + std::string(MessageText(message)) + "\n";
-}
+// What every input shares: the options, the previous readout of --since, standard input.
+struct RunContext {
+    const CliOptions& Options;
+    const std::optional<LoadResult>& Previous;
+    const std::optional<StandardInput>& Stdin;
+};
 
-void reportFailure(std::ostream& err, const std::string& fileName, ViewMessage message)
-{
-    err << failureLine(fileName, message);
-}
-
-std::string formatDocument(const ArchiveDocument& document, const CliOptions& options)
+std::string formatDocument(const ReportDocument& document, const std::string& name, const CliOptions& options)
 {
     switch (options.Format) {
     case OutputFormat::Csv:
-        return CsvDocument(document, options.Bom);
+        return CsvRows(document, name);
     case OutputFormat::Json:
-        return JsonDocument(document);
+        return JsonDocument(document, name);
     case OutputFormat::Text:
         break;
     }
     return TextReport(document);
 }
 
-FileResult checkOne(const std::string& archive, const std::string& fileName)
+FileResult checkOne(const RunContext& context, const std::string& typed, const std::string& name)
 {
     FileResult result;
-    if (archive.empty()) {
-        result.Messages = failureLine(fileName, ViewMessage::NoFileName);
-        return result;
+    std::optional<ArchiveCheck> check;
+    if (isStandardInput(typed)) {
+        check = context.Stdin->Check;
+        if (!check) {
+            result.Messages = FileFailureLine(typed, ViewMessage::CannotOpen, context.Stdin->Loaded.Failure);
+            return result;
+        }
+    } else {
+        CheckedFile checked = CheckArchiveFile(typed);
+        if (!checked.Check) {
+            result.Messages = FileFailureLine(typed, ViewMessage::CannotOpen, checked.Failure);
+            return result;
+        }
+        check = std::move(checked.Check);
     }
-    const auto check = CheckArchiveFile(archive);
-    if (!check) {
-        result.Messages = failureLine(fileName, ViewMessage::CannotOpen);
-        return result;
-    }
-    result.Bytes = CheckSummaryText(fileName, *check);
-    result.Damaged = check->damaged();
+    result.Bytes = context.Options.Format == OutputFormat::Json ? CheckJson(name, *check)
+                                                                 : CheckSummaryText(name, *check);
+    result.Outcome = check->damaged() ? InputOutcome::Damaged : InputOutcome::Documented;
     return result;
 }
 
-FileResult documentOne(const std::string& archive, const std::string& fileName, const CliOptions& options,
-                       const std::optional<LoadResult>& previous, const std::string& previousName)
+// The document the options ask for, from the archive read once; none with the
+// view's message when the view ended with one.
+struct Documented {
+    std::optional<ReportDocument> Document;
+    ViewMessage Failure = ViewMessage::None;
+};
+
+Documented wholeArchive(const std::string& name, const LoadResult& loaded)
+{
+    ViewState state;
+    state.ArchiveFileName = name;
+    WholeArchiveReport report = ComposeWholeArchiveReport(state, LoadedViewStep(loaded));
+    if (!report.complete())
+        return {std::nullopt, report.Failure};
+    return {std::move(report.Document), ViewMessage::None};
+}
+
+Documented oneView(const CliOptions& options, const std::string& name, const LoadResult& loaded)
+{
+    ViewState state;
+    state.ArchiveFileName = name;
+    switch (options.Mode) {
+    case Selection::Block:
+        state.BlocksBack = options.Block;
+        break;
+    case Selection::Entry:
+        state.EntryFilter = options.Entry;
+        state.EntryFilterMode = true;
+        break;
+    case Selection::Date:
+        state.SearchDate = options.Date;
+        state.DateSearchPending = true;
+        break;
+    default:
+        return wholeArchive(name, loaded);
+    }
+    const ViewOutcome view = LoadedViewStep(loaded)(state);
+    if (!view.reachedTable())
+        return {std::nullopt, view.Message};
+    return {DocumentOfView(view), ViewMessage::None};
+}
+
+// The records written since the previous readout: the newest rows of the whole
+// archive, as many as the overlap of the two rings leaves new (see ring_overlap.h).
+// Rings that do not overlap, or a previous archive that is empty, give the whole
+// archive.
+Documented sinceReadout(const RunContext& context, const std::string& typed, const std::string& name,
+                        const LoadResult& loaded, std::string& messages)
+{
+    Documented whole = wholeArchive(name, loaded);
+    const LoadResult& previous = *context.Previous;
+    if (!whole.Document || previous.Outcome != LoadOutcome::Loaded)
+        return whole;
+    const auto overlap = FindOverlap(previous.Image, loaded.Image);
+    const std::string& previousTyped = context.Options.PreviousArchive;
+    if (!overlap) {
+        messages += NoOverlapLine(typed, previousTyped);
+        return whole;
+    }
+    whole.Document->Caption = PlainCaption(name) + std::string(kSinceSeparator) + documentName(previousTyped);
+    whole.Document->Rows.resize(overlap->NewRecords);
+    if (whole.Document->Rows.empty())
+        messages += NothingNewLine(typed, previousTyped);
+    return whole;
+}
+
+FileResult documentOne(const RunContext& context, const std::string& typed, const std::string& name)
 {
     FileResult result;
-    const LoadResult loaded = LoadArchive(archive);
-    DocumentOutcome outcome;
-    if (options.Mode == Selection::Since && previous) {
-        SinceDocument since = DocumentSince(fileName, loaded, previousName, *previous);
-        if (since.Notice == SinceNotice::NoOverlap)
-            result.Messages = fileName + ": не перекрывается с " + previousName + ", выводится весь архив\n";
-        else if (since.Notice == SinceNotice::NothingNew)
-            result.Messages = fileName + ": новых записей после " + previousName + " нет\n";
-        outcome = std::move(since.Outcome);
-    } else {
-        outcome = DocumentArchive(options, fileName, loaded);
-    }
-    if (!outcome.Document) {
-        result.Messages += failureLine(fileName, outcome.Failure);
+    const CliOptions& options = context.Options;
+    LoadResult fromFile;
+    if (!isStandardInput(typed))
+        fromFile = LoadArchiveFile(typed, OpenMode::ReadOnly);
+    const LoadResult& loaded = isStandardInput(typed) ? context.Stdin->Loaded : fromFile;
+    if (loaded.Outcome == LoadOutcome::CannotOpen || loaded.Outcome == LoadOutcome::NoFileName) {
+        result.Messages = FileFailureLine(typed, MessageFor(loaded.Outcome), loaded.Failure);
         return result;
     }
-    result.Bytes = formatDocument(*outcome.Document, options);
+    if (loaded.FileBytes < kFileBytes)
+        result.Messages += ShortFileLine(typed, loaded.FileBytes);
+
+    Documented documented;
+    if (options.Mode == Selection::Since)
+        documented = sinceReadout(context, typed, name, loaded, result.Messages);
+    else if (options.Mode == Selection::WholeArchive)
+        documented = wholeArchive(name, loaded);
+    else
+        documented = oneView(options, name, loaded);
+    if (!documented.Document) {
+        result.Messages += FileFailureLine(typed, documented.Failure);
+        const bool nothingFound =
+            documented.Failure == ViewMessage::NoEvents || documented.Failure == ViewMessage::DateNotFound;
+        result.Outcome = nothingFound ? InputOutcome::NothingFound : InputOutcome::Failed;
+        return result;
+    }
+    result.Bytes = formatDocument(*documented.Document, name, options);
+    result.Outcome = InputOutcome::Documented;
     return result;
 }
 
 // The whole work on one input, short of writing it: its document or summary,
 // encoded, and what to say about it. Safe to run for several inputs at once.
-FileResult processOne(const CliOptions& options, std::size_t index, const std::optional<LoadResult>& previous,
-                      const std::string& previousName, const OutputSink& sink, const InputFiles& inputs)
+FileResult processOne(const RunContext& context, std::size_t index, const OutputSink& sink,
+                      const ArchiveIdentities& inputs)
 {
-    const std::string& archive = options.Archives[index];
-    const std::string fileName = FullPathFor(archive);
+    const CliOptions& options = context.Options;
+    const std::string& typed = options.Archives[index];
     if (sink.isFolder() && inputs.contains(sink.target(index))) {
         FileResult refused;
-        refused.Messages = fileName + ": " + sink.targetName(index) + " - файл архива, он не перезаписывается\n";
+        refused.Messages = OutputIsArchiveLine(typed, sink.targetName(index));
         return refused;
     }
     try {
-        FileResult result = options.Mode == Selection::Check
-            ? checkOne(archive, fileName)
-            : documentOne(archive, fileName, options, previous, previousName);
+        const std::string name = documentName(typed);
+        FileResult result =
+            options.Mode == Selection::Check ? checkOne(context, typed, name) : documentOne(context, typed, name);
         if (result.Bytes && options.Encoding == OutputEncoding::Cp1251) {
             EncodedText encoded = ToCp1251(*result.Bytes);
             if (encoded.Replaced > 0)
-                result.Messages += fileName + ": знаков, которых нет в cp1251, заменено на «?»: "
-                    + std::to_string(encoded.Replaced) + "\n";
+                result.Messages += ReplacedCharactersLine(typed, encoded.Replaced);
             result.Bytes = std::move(encoded.Bytes);
         }
         return result;
     } catch (const std::exception&) {
-        // Out of memory, or no cp1251 converter on this system: this file fails alone.
+        // Out of memory, or no cp1251 converter on this system: this input fails alone.
         FileResult failed;
-        failed.Messages = fileName + ": не удается обработать файл\n";
+        failed.Messages = CannotProcessLine(typed);
         return failed;
     }
 }
@@ -235,20 +300,12 @@ unsigned workersFor(std::size_t inputs)
     return static_cast<unsigned>(std::min<std::size_t>(std::min(processors, kMaxWorkers), inputs));
 }
 
-int run(const CliOptions& options, std::ostream& out, std::ostream& err)
+int run(const CliOptions& options, std::istream& in, std::ostream& out, std::ostream& err)
 {
     // Where to write, decided and checked before anything is read.
-    auto kind = OutputSink::Kind::Stream;
-    fs::path outputPath;
-    if (options.Output) {
-        outputPath = *options.Output;
-        std::error_code error;
-        const bool folder = fs::is_directory(outputPath, error) || options.Output->back() == '/';
-        kind = folder ? OutputSink::Kind::Folder : OutputSink::Kind::File;
-    }
-    if (options.Format == OutputFormat::Csv && options.Archives.size() > 1 && kind != OutputSink::Kind::Folder)
-        return usage(err, "для нескольких архивов в формате csv -o должен указывать папку");
-    const InputFiles inputs(options.Archives);
+    const OutputSink::Kind kind = OutputSink::KindFor(options.Output);
+    const fs::path outputPath = kind == OutputSink::Kind::Stream ? fs::path() : fs::path(*options.Output);
+    const ArchiveIdentities inputs(options.Archives);
     if (kind == OutputSink::Kind::File && inputs.contains(outputPath))
         return usage(err, "-o указывает на один из файлов архивов, а они не перезаписываются");
 
@@ -257,27 +314,39 @@ int run(const CliOptions& options, std::ostream& out, std::ostream& err)
         names = OutputFileNames(options.Archives, options);
         std::error_code error;
         fs::create_directories(outputPath, error);
-        if (!fs::is_directory(outputPath)) {
-            err << kProgram << "не удается создать папку " << outputPath.string() << '\n';
-            return kExitFileFailed;
+        if (!fs::is_directory(outputPath, error)) {
+            err << FolderFailedLine(outputPath.string());
+            return kExitWriteFailed;
         }
     }
     OutputSink sink(out, kind, outputPath, names);
 
+    const bool stdinUsed = std::find(options.Archives.begin(), options.Archives.end(), kStandardStream)
+            != options.Archives.end()
+        || (options.Mode == Selection::Since && isStandardInput(options.PreviousArchive));
+    std::optional<StandardInput> stdinInput;
+    if (stdinUsed)
+        stdinInput = readStandardInput(in, options.Mode == Selection::Check);
+
     std::optional<LoadResult> previous;
-    std::string previousName;
     if (options.Mode == Selection::Since) {
-        previousName = FullPathFor(options.PreviousArchive);
-        previous = LoadArchive(options.PreviousArchive);
+        previous = isStandardInput(options.PreviousArchive) ? stdinInput->Loaded
+                                                             : LoadArchiveFile(options.PreviousArchive, OpenMode::ReadOnly);
         if (previous->Outcome == LoadOutcome::NoFileName || previous->Outcome == LoadOutcome::CannotOpen) {
-            reportFailure(err, previousName, MessageFor(previous->Outcome));
+            err << FileFailureLine(options.PreviousArchive, MessageFor(previous->Outcome), previous->Failure);
             return kExitFileFailed;
         }
     }
+    const RunContext context{options, previous, stdinInput};
+
+    // csv documents that follow one another in one output share one header.
+    const bool csv = options.Format == OutputFormat::Csv && options.Mode != Selection::Check;
+    bool headerWritten = false;
 
     // The inputs are worked on a batch at a time, several at once; their outputs and
     // messages are written in the order of the inputs.
     bool anyFailed = false;
+    bool anyNothingFound = false;
     bool anyDamaged = false;
     const std::size_t count = options.Archives.size();
     const unsigned workers = workersFor(count);
@@ -287,7 +356,7 @@ int run(const CliOptions& options, std::ostream& out, std::ostream& err)
         std::atomic<std::size_t> next = begin;
         const auto work = [&] {
             for (std::size_t i = next++; i < end; i = next++)
-                results[i - begin] = processOne(options, i, previous, previousName, sink, inputs);
+                results[i - begin] = processOne(context, i, sink, inputs);
         };
         {
             std::vector<std::jthread> helpers;
@@ -302,19 +371,25 @@ int run(const CliOptions& options, std::ostream& out, std::ostream& err)
         for (std::size_t i = begin; i < end; ++i) {
             FileResult& result = results[i - begin];
             err << result.Messages;
-            if (!result.Bytes) {
-                anyFailed = true;
+            anyFailed = anyFailed || result.Outcome == InputOutcome::Failed;
+            anyNothingFound = anyNothingFound || result.Outcome == InputOutcome::NothingFound;
+            anyDamaged = anyDamaged || result.Outcome == InputOutcome::Damaged;
+            if (!result.Bytes)
                 continue;
+            if (csv && (sink.isFolder() || !headerWritten)) {
+                result.Bytes->insert(0, CsvHeader(options.Bom));
+                headerWritten = true;
             }
-            anyDamaged = anyDamaged || result.Damaged;
             if (!sink.write(i, *result.Bytes)) {
-                err << FullPathFor(options.Archives[i]) << ": не удается записать " << sink.targetName(i) << '\n';
-                anyFailed = true;
+                err << WriteFailedLine(sink.targetName(i));
+                return kExitWriteFailed;
             }
         }
     }
     if (anyFailed)
         return kExitFileFailed;
+    if (anyNothingFound)
+        return kExitNothingFound;
     return anyDamaged ? kExitDamage : kExitOk;
 }
 
@@ -326,7 +401,8 @@ std::vector<std::string> OutputFileNames(const std::vector<std::string>& archive
     std::vector<std::string> names;
     std::set<std::string> taken;
     for (const auto& archive : archives) {
-        std::string stem = fs::path(archive).stem().string();
+        std::string stem =
+            isStandardInput(archive) ? std::string(kStandardInputStem) : fs::path(archive).stem().string();
         if (stem.empty())
             stem = "archive";
         std::string name = stem + extension;
@@ -338,12 +414,8 @@ std::vector<std::string> OutputFileNames(const std::vector<std::string>& archive
     return names;
 }
 
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)
 {
-    // Every document is built in buffers of tens of kilobytes and released again; keep
-    // such buffers in the heap for the next input instead of mapping fresh pages each time.
-    mallopt(M_MMAP_THRESHOLD, kKeptBufferBytes);
-    mallopt(M_TRIM_THRESHOLD, kKeptHeapBytes);
     const ParsedCommandLine parsed = ParseCommandLine(args);
     switch (parsed.Outcome) {
     case ParsedCommandLine::Kind::Help:
@@ -358,7 +430,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     case ParsedCommandLine::Kind::Run:
         break;
     }
-    return run(parsed.Options, out, err);
+    return run(parsed.Options, in, out, err);
 }
 
 }  // namespace ortin::cli

@@ -1,22 +1,32 @@
 #include "output_formats.h"
 
 // lib
-#include "report_text.h"
+#include "archive_layout.h"
+#include "record_texts.h"
 
 // Std
 #include <array>
 #include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <optional>
 #include <stdexcept>
 
 // third party
 #include <iconv.h>
-#include <nlohmann/json.hpp>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 namespace ortin::cli {
 
 namespace {
 
-constexpr std::string_view kCsvHeader = "Смещение,Событие,Номер входа,Время,Дата";
+constexpr std::string_view kCsvHeader =
+    "archive,offset,code,event,entry,time,date,entry_number,entry_kind,datetime";
+constexpr std::array<std::string_view, kCellCount> kCellKeys = {"event", "entry", "time", "date"};
+constexpr std::size_t kCsvRowBytes = 96;       // room for a csv row, the archive's name apart
+constexpr std::size_t kJsonRecordBytes = 256;  // room for a json record
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD
 constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
@@ -56,6 +66,35 @@ void appendCsvField(std::string& out, std::string_view text)
     out += '"';
 }
 
+std::string_view entryKindText(EntryKind kind)
+{
+    switch (kind) {
+    case EntryKind::Input:
+        return "вход";
+    case EntryKind::FunctionBlock:
+        return "ФБ";
+    case EntryKind::Relay:
+        return "реле";
+    case EntryKind::None:
+        break;
+    }
+    return {};
+}
+
+void appendNumber(std::string& out, std::int64_t value)
+{
+    std::array<char, 24> digits{};
+    const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+    out.append(digits.data(), result.ptr);
+}
+
+void writeText(rapidjson::Writer<rapidjson::StringBuffer>& json, std::string_view text)
+{
+    json.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+}
+
+std::string yesNo(bool value) { return value ? "да" : "нет"; }
+
 class Iconv {
 public:
     Iconv(const char* to, const char* from) : handle_(::iconv_open(to, from))
@@ -74,21 +113,7 @@ private:
 
 }  // namespace
 
-std::string TextReport(const ArchiveDocument& document)
-{
-    // The lines of TableReportLines, each ended by a line feed, built in place.
-    std::string text;
-    text.reserve(document.Caption.size() + 64 * (document.Rows.size() + 4));
-    text += document.Caption;
-    text += "\n\n\n";
-    AppendReportLine(text, DocumentHeaderCells());
-    text += '\n';
-    for (const auto& row : document.Rows) {
-        AppendReportLine(text, row.Cells);
-        text += '\n';
-    }
-    return text;
-}
+std::string TextReport(const ReportDocument& document) { return ReportText(document); }
 
 std::string CsvField(std::string_view text)
 {
@@ -97,46 +122,206 @@ std::string CsvField(std::string_view text)
     return field;
 }
 
-std::string CsvDocument(const ArchiveDocument& document, bool bom)
+std::string CsvHeader(bool bom)
 {
     std::string csv;
-    csv.reserve(64 * (document.Rows.size() + 1));
     if (bom)
         csv += kUtf8Bom;
     csv += kCsvHeader;
     csv += kCrLf;
+    return csv;
+}
+
+std::string CsvDocument(const ReportDocument& document, const std::string& archive, bool bom)
+{
+    return CsvHeader(bom) + CsvRows(document, archive);
+}
+
+std::string CsvRows(const ReportDocument& document, const std::string& archive)
+{
+    std::string archiveField;
+    appendCsvField(archiveField, archive);
+    std::string csv;
+    csv.reserve((archiveField.size() + kCsvRowBytes) * document.Rows.size());
     for (const auto& row : document.Rows) {
-        csv += std::to_string(row.Slot.bytes());
-        for (const auto& cell : row.Cells) {
+        const ArchiveRecord& record = row.Record;
+        const RecordCells cells = RecordCellTexts(record);
+        const EntryRef entry = EntryOf(record);
+        csv += archiveField;
+        csv += ',';
+        appendNumber(csv, row.Slot.bytes());
+        csv += ',';
+        if (!IsBlankRecord(record))
+            appendNumber(csv, record.EventCode);
+        for (const auto& cell : cells) {
             csv += ',';
             appendCsvField(csv, cell);
         }
+        csv += ',';
+        if (entry.Kind != EntryKind::None)
+            appendNumber(csv, entry.Number);
+        csv += ',';
+        csv += entryKindText(entry.Kind);
+        csv += ',';
+        if (const auto iso = IsoDateTime(record))
+            csv += *iso;
         csv += kCrLf;
     }
     return csv;
 }
 
-std::string JsonDocument(const ArchiveDocument& document)
+std::string JsonDocument(const ReportDocument& document, const std::string& archive)
 {
-    using Json = nlohmann::ordered_json;
-    Json records = Json::array();
-    records.get_ref<Json::array_t&>().reserve(document.Rows.size());
+    rapidjson::StringBuffer buffer;
+    buffer.Reserve(kJsonRecordBytes * (document.Rows.size() + 1));
+    rapidjson::Writer<rapidjson::StringBuffer> json(buffer);
+    json.StartObject();
+    json.Key("archive");
+    writeText(json, ValidUtf8(archive));
+    json.Key("caption");
+    writeText(json, ValidUtf8(document.Caption));
+    json.Key("records");
+    json.StartArray();
     for (const auto& row : document.Rows) {
-        Json record = Json::object();
-        record["offset"] = row.Slot.bytes();
-        record["bytes"] = row.Record.toBytes();
-        record["event"] = row.Cells[0];
-        record["entry"] = row.Cells[1];
-        record["time"] = row.Cells[2];
-        record["date"] = row.Cells[3];
-        records.push_back(std::move(record));
+        const ArchiveRecord& record = row.Record;
+        const RecordCells cells = RecordCellTexts(record);
+        const EntryRef entry = EntryOf(record);
+        json.StartObject();
+        json.Key("offset");
+        json.Int(row.Slot.bytes());
+        json.Key("bytes");
+        json.StartArray();
+        for (const std::uint8_t byte : record.toBytes())
+            json.Uint(byte);
+        json.EndArray();
+        json.Key("code");
+        if (IsBlankRecord(record))
+            json.Null();
+        else
+            json.Uint(record.EventCode);
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            json.Key(kCellKeys[i].data(), static_cast<rapidjson::SizeType>(kCellKeys[i].size()));
+            writeText(json, cells[i]);
+        }
+        json.Key("entry_number");
+        if (entry.Kind == EntryKind::None)
+            json.Null();
+        else
+            json.Uint(entry.Number);
+        json.Key("entry_kind");
+        if (entry.Kind == EntryKind::None)
+            json.Null();
+        else
+            writeText(json, entryKindText(entry.Kind));
+        json.Key("datetime");
+        if (const auto iso = IsoDateTime(record))
+            writeText(json, *iso);
+        else
+            json.Null();
+        json.EndObject();
     }
-    Json object = Json::object();
-    object["caption"] = document.Caption;
-    object["records"] = std::move(records);
-    std::string text = object.dump(-1, ' ', false, Json::error_handler_t::replace);
+    json.EndArray();
+    json.EndObject();
+    std::string text(buffer.GetString(), buffer.GetSize());
     text += '\n';
     return text;
+}
+
+std::string CheckSummaryText(const std::string& fileName, const ArchiveCheck& check)
+{
+    const auto wo = static_cast<std::uint32_t>(check.WriteOffset);
+    std::array<char, 16> hex{};
+    std::snprintf(hex.data(), hex.size(), "0x%08X", wo);
+
+    std::string text;
+    text += "Файл: " + fileName + "\n";
+    text += "SHA-256: " + check.Sha256 + "\n";
+    text += "Размер: " + std::to_string(check.FileBytes) + " байт";
+    text += check.FileBytes == kFileBytes ? "\n" : " (ожидается " + std::to_string(kFileBytes) + ")\n";
+    text += "Позиция записи: " + std::to_string(check.WriteOffset) + " (" + hex.data() + "), ";
+    if (check.Empty)
+        text += "архив пуст\n";
+    else
+        text += check.WriteOffsetInRange ? "в допустимых пределах\n" : "вне допустимых пределов\n";
+    if (check.Empty) {
+        text += "Записи не проверялись: архив пуст\n";
+    } else {
+        text += "Запись прошла полный круг: " + yesNo(check.Wrapped) + "\n";
+        text += "Пустых записей: " + std::to_string(check.BlankRecords) + "\n";
+        text += "Некорректных записей (код события 255): " + std::to_string(check.IncorrectRecords) + "\n";
+        text += "Записей со временем или датой вне допустимых значений: " + std::to_string(check.OutOfRangeRecords)
+            + "\n";
+        text += "Записей, время которых идет назад (сброс часов): " + std::to_string(check.BackwardsRecords) + "\n";
+        text += "Самая новая запись: " + check.NewestDateTime.value_or("нет") + "\n";
+        text += "Самая старая запись: " + check.OldestDateTime.value_or("нет") + "\n";
+    }
+    text += check.damaged() ? "Итог: найдены повреждения\n" : "Итог: повреждений нет\n";
+    return text;
+}
+
+std::string CheckJson(const std::string& fileName, const ArchiveCheck& check)
+{
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> json(buffer);
+    const auto count = [&](const char* key, std::size_t value) {
+        json.Key(key);
+        if (check.Empty)
+            json.Null();
+        else
+            json.Uint64(value);
+    };
+    const auto dateTime = [&](const char* key, const std::optional<std::string>& value) {
+        json.Key(key);
+        if (check.Empty || !value)
+            json.Null();
+        else
+            writeText(json, *value);
+    };
+    json.StartObject();
+    json.Key("archive");
+    writeText(json, ValidUtf8(fileName));
+    json.Key("sha256");
+    writeText(json, check.Sha256);
+    json.Key("file_bytes");
+    json.Uint64(check.FileBytes);
+    json.Key("write_offset");
+    json.Int(check.WriteOffset);
+    json.Key("write_offset_in_range");
+    json.Bool(check.WriteOffsetInRange);
+    json.Key("empty");
+    json.Bool(check.Empty);
+    json.Key("wrapped");
+    if (check.Empty)
+        json.Null();
+    else
+        json.Bool(check.Wrapped);
+    count("blank_records", check.BlankRecords);
+    count("incorrect_records", check.IncorrectRecords);
+    count("out_of_range_records", check.OutOfRangeRecords);
+    count("backwards_records", check.BackwardsRecords);
+    dateTime("newest", check.NewestDateTime);
+    dateTime("oldest", check.OldestDateTime);
+    json.Key("damaged");
+    json.Bool(check.damaged());
+    json.EndObject();
+    std::string text(buffer.GetString(), buffer.GetSize());
+    text += '\n';
+    return text;
+}
+
+std::string ValidUtf8(std::string_view text)
+{
+    std::string valid;
+    valid.reserve(text.size());
+    while (!text.empty()) {
+        const std::size_t length = utf8SequenceLength(text);
+        if (length == 1 && static_cast<unsigned char>(text.front()) >= 0x80)
+            valid += kReplacementCharacter;
+        else
+            valid.append(text.substr(0, length));
+        text.remove_prefix(length);
+    }
+    return valid;
 }
 
 EncodedText ToCp1251(std::string_view utf8)

@@ -1,7 +1,20 @@
 #pragma once
-// The three forms of a document and the output encodings.
+// The forms of ortin4report's outputs: the report text, csv and json of a document,
+// the check's summary as text and json, and the output encodings.
+//
+// csv and json carry the same fields under the same names, per record:
+//   archive       the archive's full path, as in the caption (csv: every row; json: once)
+//   offset        the record's slot: its byte offset in the ring, 0 to 7,928
+//   code          the event code, a number; empty (null) for a blank slot
+//   event, entry, time, date   the table's four texts, unchanged
+//   entry_number  the entry as a number, as the table shows it; empty (null) when none
+//   entry_kind    "вход", "ФБ" or "реле"; empty (null) when none
+//   datetime      "YYYY-MM-DDThh:mm:ss" when the record's fields form a valid date and
+//                 time; empty (null) otherwise
+// json adds "bytes", the record's eight bytes, and the object's "caption".
 
-#include "archive_document.h"
+#include "archive_check.h"
+#include "report_text.h"
 
 // Std
 #include <cstddef>
@@ -12,21 +25,40 @@ namespace ortin::cli {
 
 // The window's report: the caption line, two empty lines, the header line, one line
 // per record (cells joined by two tabs, unchanged), each line ended by a line feed.
-std::string TextReport(const ArchiveDocument& document);
+std::string TextReport(const ReportDocument& document);
 
-// RFC 4180: a header row "Смещение,Событие,Номер входа,Время,Дата", then one row per
-// record (slot offset in bytes, the four cell texts unchanged), every row ended by
-// CR LF; `bom` puts the UTF-8 byte order mark first. The caption is not part of it.
-std::string CsvDocument(const ArchiveDocument& document, bool bom);
+// RFC 4180, every row ended by CR LF. The header row holds the field names above;
+// `bom` puts the UTF-8 byte order mark before it. Documents that follow one another
+// in one output share one header.
+std::string CsvHeader(bool bom);
+// One row per record, `archive` in the first column; the caption is not part of it.
+std::string CsvRows(const ReportDocument& document, const std::string& archive);
+// The header and the rows.
+std::string CsvDocument(const ReportDocument& document, const std::string& archive, bool bom);
 
 // One field: as it is, or in double quotes (inner quotes doubled) when it holds a
 // quote, a comma, a CR or an LF.
 std::string CsvField(std::string_view text);
 
 // One JSON object on one line, ended by a line feed:
-// {"caption":..., "records":[{"offset":n,"bytes":[8 numbers],"event":...,"entry":...,
-// "time":...,"date":...}, ...]}. Bytes that are not UTF-8 (a path's) become U+FFFD.
-std::string JsonDocument(const ArchiveDocument& document);
+// {"archive":...,"caption":...,"records":[{"offset":n,"bytes":[8 numbers],"code":n,
+// "event":...,"entry":...,"entry_number":n,"entry_kind":...,"time":...,"date":...,
+// "datetime":...}, ...]}. Bytes that are not UTF-8 (a path's) become U+FFFD.
+std::string JsonDocument(const ReportDocument& document, const std::string& archive);
+
+// The Russian summary of a check, one item a line; `fileName` heads it.
+std::string CheckSummaryText(const std::string& fileName, const ArchiveCheck& check);
+
+// The same findings as one JSON object on one line, ended by a line feed:
+// {"archive","sha256","file_bytes","write_offset","write_offset_in_range","empty",
+// "wrapped","blank_records","incorrect_records","out_of_range_records",
+// "backwards_records","newest","oldest","damaged"}; the record counts, "wrapped",
+// "newest" and "oldest" are null for an empty archive, "newest" and "oldest" also
+// when no record has a valid date-time.
+std::string CheckJson(const std::string& fileName, const ArchiveCheck& check);
+
+// The text with every byte that is not part of valid UTF-8 replaced by U+FFFD.
+std::string ValidUtf8(std::string_view text);
 
 struct EncodedText {
     std::string Bytes;

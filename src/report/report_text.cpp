@@ -2,17 +2,21 @@
 
 #include "table_texts.h"
 
+#include <iterator>
+
 namespace ortin {
 
 namespace {
 
 constexpr std::string_view kCellSeparator = "\t\t";
 constexpr int kStepViews = kBlockCount;  // 62 passes, each followed by one more view
+constexpr std::size_t kLineBytes = 64;   // room for a row line of any record
 
-void appendRows(std::vector<std::string>& lines, const std::vector<ArchiveRecord>& records)
+void appendRows(ReportDocument& document, const ViewOutcome& view)
 {
-    for (const auto& record : records)
-        lines.push_back(ReportLine(RecordCellTexts(record)));
+    const auto& records = *view.Rows;
+    for (std::size_t i = 0; i < records.size(); ++i)
+        document.Rows.push_back(ReportRow{view.RowSlots[i], records[i]});
 }
 
 }  // namespace
@@ -20,7 +24,7 @@ void appendRows(std::vector<std::string>& lines, const std::vector<ArchiveRecord
 std::string ReportLine(const RecordCells& cells)
 {
     std::string line;
-    line.reserve(64);
+    line.reserve(kLineBytes);
     AppendReportLine(line, cells);
     return line;
 }
@@ -34,21 +38,69 @@ void AppendReportLine(std::string& out, const RecordCells& cells)
     }
 }
 
+std::array<std::string, kReportHeaderLine + 1> ReportHeadLines(const std::string& caption, const RecordCells& header)
+{
+    return {caption, std::string(), std::string(), ReportLine(header)};
+}
+
 std::vector<std::string> TableReportLines(const std::string& caption, const RecordCells& header,
                                           const std::vector<RecordCells>& rows)
 {
-    std::vector<std::string> lines;
-    lines.reserve(kReportFirstRowLine + rows.size());
-    lines.push_back(caption);
-    lines.emplace_back();
-    lines.emplace_back();
-    lines.push_back(ReportLine(header));
+    auto head = ReportHeadLines(caption, header);
+    std::vector<std::string> lines(std::make_move_iterator(head.begin()), std::make_move_iterator(head.end()));
+    lines.reserve(head.size() + rows.size());
     for (const auto& row : rows)
         lines.push_back(ReportLine(row));
     return lines;
 }
 
-WholeArchiveReport ComposeWholeArchiveReport(ViewState& state, const ArchiveLoader& load)
+ReportDocument DocumentOfView(const ViewOutcome& view)
+{
+    ReportDocument document;
+    if (!view.reachedTable())
+        return document;
+    document.Caption = view.Caption.value_or(std::string());
+    document.Rows.reserve(view.Rows->size());
+    appendRows(document, view);
+    return document;
+}
+
+std::vector<std::string> ReportLines(const ReportDocument& document)
+{
+    auto head = ReportHeadLines(document.Caption, TableHeaderCells());
+    std::vector<std::string> lines(std::make_move_iterator(head.begin()), std::make_move_iterator(head.end()));
+    lines.reserve(head.size() + document.Rows.size());
+    for (const auto& row : document.Rows)
+        lines.push_back(ReportLine(RecordCellTexts(row.Record)));
+    return lines;
+}
+
+std::string ReportText(const ReportDocument& document)
+{
+    std::string text;
+    text.reserve(document.Caption.size() + kLineBytes * (document.Rows.size() + kReportHeaderLine + 1));
+    for (const auto& line : ReportHeadLines(document.Caption, TableHeaderCells())) {
+        text += line;
+        text += '\n';
+    }
+    for (const auto& row : document.Rows) {
+        AppendReportLine(text, RecordCellTexts(row.Record));
+        text += '\n';
+    }
+    return text;
+}
+
+ViewStep FileViewStep(ArchiveLoader load)
+{
+    return [load = std::move(load)](ViewState& state) { return RunView(state, load); };
+}
+
+ViewStep LoadedViewStep(const LoadResult& loaded)
+{
+    return [&loaded](ViewState& state) { return DecideView(state, loaded); };
+}
+
+WholeArchiveReport ComposeWholeArchiveReport(ViewState& state, const ViewStep& runView)
 {
     WholeArchiveReport report;
     if (state.ArchiveFileName.empty()) {
@@ -58,25 +110,22 @@ WholeArchiveReport ComposeWholeArchiveReport(ViewState& state, const ArchiveLoad
     state.BlocksBack = 1;
     state.EntryFilterMode = false;
 
-    ViewOutcome view = RunView(state, load);
+    ViewOutcome view = runView(state);
     if (!view.reachedTable()) {
         report.Failure = view.Message;
         return report;
     }
-    std::vector<std::string> lines;
-    lines.reserve(kWholeArchiveReportLines);
-    lines.push_back(view.Caption.value_or(std::string()));
-    lines.emplace_back();
-    lines.emplace_back();
-    lines.push_back(ReportLine(TableHeaderCells()));
+    ReportDocument document;
+    document.Caption = view.Caption.value_or(std::string());
+    document.Rows.reserve(kRingRecords);
 
     // The step views leave the step buttons as they are: they stay enabled by the first view.
     const bool enableStepButtons = view.EnableStepButtons;
     for (int pass = 0; pass < kStepViews; ++pass) {
-        appendRows(lines, *view.Rows);
+        appendRows(document, view);
         ViewOutcome previous = std::move(view);
         state.StepBack = true;
-        view = RunView(state, load);
+        view = runView(state);
         if (!view.reachedTable()) {
             report.Failure = view.Message;
             report.LastShownView = std::move(previous);
@@ -84,7 +133,7 @@ WholeArchiveReport ComposeWholeArchiveReport(ViewState& state, const ArchiveLoad
             return report;
         }
     }
-    report.Lines = std::move(lines);
+    report.Document = std::move(document);
     report.LastShownView = std::move(view);
     report.LastShownView->EnableStepButtons = enableStepButtons;
     return report;

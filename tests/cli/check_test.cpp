@@ -2,6 +2,7 @@
 
 #include "archive_check.h"
 #include "cli_fixtures.h"
+#include "output_formats.h"
 
 #include "record_texts.h"
 
@@ -119,14 +120,15 @@ TEST(CheckSummary, ReadsAFileOfAnySizeInPieces)
         auto bytes = healthy();
         bytes.resize(size, 0xA5);
         const ortin::test::TempArchiveFile file(bytes);
-        const auto fromFile = CheckArchiveFile(file.pathString());
-        ASSERT_TRUE(fromFile.has_value()) << size;
+        const auto checked = CheckArchiveFile(file.pathString());
+        ASSERT_TRUE(checked.Check.has_value()) << size;
+        const auto& fromFile = checked.Check;
         const ArchiveCheck inMemory = CheckArchiveBytes(bytes);
         EXPECT_EQ(fromFile->Sha256, inMemory.Sha256) << size;
         EXPECT_EQ(fromFile->FileBytes, size);
         EXPECT_EQ(CheckSummaryText("x", *fromFile), CheckSummaryText("x", inMemory)) << size;
     }
-    EXPECT_FALSE(CheckArchiveFile("/").has_value());
+    EXPECT_EQ(CheckArchiveFile("/").Failure, FileFailure::IsDirectory);
 }
 
 TEST(CheckSummary, AnEmptyArchiveIsNotCountedButItsSizeIs)

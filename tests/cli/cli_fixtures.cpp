@@ -65,12 +65,13 @@ std::vector<std::uint8_t> DeviceReadout(std::size_t written)
     return builder.writeOffset(static_cast<std::int32_t>(written % kRingRecords * kRecordBytes)).bytes();
 }
 
-CliRun RunWith(const std::vector<std::string>& args)
+CliRun RunWith(const std::vector<std::string>& args, const std::string& standardInput)
 {
+    std::istringstream in(standardInput);
     std::ostringstream out;
     std::ostringstream err;
     CliRun run;
-    run.Status = RunCli(args, out, err);
+    run.Status = RunCli(args, in, out, err);
     run.Out = out.str();
     run.Err = err.str();
     return run;

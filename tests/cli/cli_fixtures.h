@@ -31,8 +31,8 @@ struct CliRun {
     std::string Err;
 };
 
-// RunCli with these arguments, capturing both streams.
-CliRun RunWith(const std::vector<std::string>& args);
+// RunCli with these arguments and `standardInput` as its input, capturing both output streams.
+CliRun RunWith(const std::vector<std::string>& args, const std::string& standardInput = {});
 
 // The file's bytes.
 std::vector<std::uint8_t> ReadBytes(const std::string& path);

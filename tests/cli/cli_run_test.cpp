@@ -4,10 +4,15 @@
 #include "cli_run.h"
 #include "output_formats.h"
 
+#include "report_text.h"
+
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 
 namespace ortin::cli::test {
 namespace {
@@ -33,8 +38,7 @@ const UsageCase kUsageCases[] = {
     {"block_63", {"--block", "63", "A"}, "--block: номер блока должен быть от 1 до 62, а не «63»"},
     {"block_not_a_number", {"--block", "x", "A"}, "--block: номер блока должен быть от 1 до 62, а не «x»"},
     {"block_signed", {"--block", "+5", "A"}, "--block: номер блока должен быть от 1 до 62, а не «+5»"},
-    {"block_without_value", {"A", "--block"}, "--block: нет значения, или параметр указан больше одного раза"},
-    {"block_twice", {"--block", "1", "--block", "2", "A"}, "--block: нет значения, или параметр указан больше одного раза"},
+    {"block_without_value", {"A", "--block"}, "--block: нет значения"},
     {"entry_0", {"--entry", "0", "A"}, "--entry: номер входа должен быть от 1 до 255, а не «0»"},
     {"entry_256", {"--entry", "256", "A"}, "--entry: номер входа должен быть от 1 до 255, а не «256»"},
     {"date_short_form", {"--date", "1.5.18", "A"}, "--date: нужна дата вида ДД.ММ.ГГ, например 24.05.18, а не «1.5.18»"},
@@ -47,8 +51,9 @@ const UsageCase kUsageCases[] = {
     {"bom_with_text", {"--bom", "A"}, "--bom допустим только с --format csv в кодировке utf-8"},
     {"bom_with_cp1251", {"--bom", "--format", "csv", "--encoding", "cp1251", "A"}, "--bom допустим только с --format csv в кодировке utf-8"},
     {"json_in_cp1251", {"--format", "json", "--encoding", "cp1251", "A"}, "json всегда пишется в кодировке utf-8, --encoding cp1251 с ним не сочетается"},
-    {"check_as_csv", {"--check", "--format", "csv", "A"}, "--check выдает только текстовую сводку, --format с ним не сочетается"},
-    {"csv_of_two_to_one_stream", {"--format", "csv", "A", "A"}, "для нескольких архивов в формате csv -o должен указывать папку"},
+    {"check_as_csv", {"--check", "--format", "csv", "A"}, "--check выдает сводку текстом или в json, --format csv с ним не сочетается"},
+    {"standard_input_twice", {"-", "A", "-"}, "стандартный ввод («-») можно прочитать только один раз"},
+    {"standard_input_as_both_readouts", {"--since", "-", "-"}, "стандартный ввод («-») можно прочитать только один раз"},
     {"output_is_the_archive", {"-o", "A", "A"}, "-o указывает на один из файлов архивов, а они не перезаписываются"},
 };
 
@@ -69,6 +74,14 @@ TEST_P(UsageError, GivesStatus2AndTheShortHelp)
 
 INSTANTIATE_TEST_SUITE_P(CommandLines, UsageError, ::testing::ValuesIn(kUsageCases), CaseName);
 
+TEST(RepeatedOption, TakesItsLastValue)
+{
+    const TempArchiveFile archive(MixedArchive());
+    const CliRun twice = RunWith({"--block", "1", "--format", "csv", "--block", "62", "--format", "json", archive.pathString()});
+    EXPECT_EQ(twice.Status, kExitOk);
+    EXPECT_EQ(twice.Out, RunWith({"--block", "62", "--format", "json", archive.pathString()}).Out);
+}
+
 TEST(Help, PrintsTheRussianHelpAndSucceeds)
 {
     for (const auto* flag : {"--help", "-h"}) {
@@ -85,26 +98,27 @@ struct FailureCase {
     const char* name;
     std::vector<std::string> options;
     std::function<std::vector<std::uint8_t>()> bytes;  // none: no such file
-    std::string message;
+    std::string message;  // the window's message and the reason
     bool directory = false;
+    int status = kExitFileFailed;
 };
 
 std::vector<std::uint8_t> emptyArchive() { return ArchiveBuilder().fillAll().writeOffset(255).bytes(); }
 
 const FailureCase kFailures[] = {
-    {"missing_file", {}, nullptr, "Архив не удается открыть"},
-    {"directory", {}, nullptr, "Архив не удается открыть", true},
+    {"missing_file", {}, nullptr, "Архив не удается открыть: нет такого файла"},
+    {"directory", {}, nullptr, "Архив не удается открыть: это каталог", true},
     {"empty_archive", {}, emptyArchive, "архив пуст"},
     {"empty_archive_block", {"--block", "3"}, emptyArchive, "архив пуст"},
-    {"no_records_for_entry", {"--entry", "7"}, MixedArchive, "нет событий"},
-    {"date_not_found", {"--date", "24.05.18"}, MixedArchive, "Указанная дата не найдена"},
-    {"missing_file_check", {"--check"}, nullptr, "Архив не удается открыть"},
-    {"directory_check", {"--check"}, nullptr, "Архив не удается открыть", true},
+    {"no_records_for_entry", {"--entry", "7"}, MixedArchive, "нет событий", false, kExitNothingFound},
+    {"date_not_found", {"--date", "24.05.18"}, MixedArchive, "Указанная дата не найдена", false, kExitNothingFound},
+    {"missing_file_check", {"--check"}, nullptr, "Архив не удается открыть: нет такого файла"},
+    {"directory_check", {"--check"}, nullptr, "Архив не удается открыть: это каталог", true},
 };
 
 class FileFailure : public ::testing::TestWithParam<FailureCase> {};
 
-TEST_P(FileFailure, SaysWhyGoesOnWithTheNextFileAndEndsWithStatus1)
+TEST_P(FileFailure, SaysWhyGoesOnWithTheNextFileAndEndsWithItsStatus)
 {
     const FailureCase& c = GetParam();
     const TempArchiveFile good(YoungArchive(), "good.dat");
@@ -125,10 +139,73 @@ TEST_P(FileFailure, SaysWhyGoesOnWithTheNextFileAndEndsWithStatus1)
     const CliRun expectedGood = RunWith(goodOnly);
 
     const CliRun run = RunWith(args);
-    EXPECT_EQ(run.Status, kExitFileFailed);
-    EXPECT_EQ(run.Err, bad + ": " + c.message + "\n");
+    EXPECT_EQ(run.Status, c.status);
+    EXPECT_EQ(run.Err, "ortin4report: " + bad + ": " + c.message + "\n");
     EXPECT_EQ(run.Out, expectedGood.Out);
 }
+
+TEST(FileFailure, ANotFoundSelectionIsOutrankedByAFailedFile)
+{
+    const TempArchiveFile mixed(MixedArchive(), "mixed.dat");
+    const std::string missing = (mixed.path().parent_path() / "missing.dat").string();
+    EXPECT_EQ(RunWith({"--entry", "7", mixed.pathString(), missing}).Status, kExitFileFailed);
+}
+
+TEST(FileFailure, AFileWithoutReadRightsSaysSo)
+{
+    const TempArchiveFile archive(MixedArchive(), "locked.dat");
+    fs::permissions(archive.path(), fs::perms::none);
+    if (std::ifstream(archive.path()).is_open())
+        GTEST_SKIP() << "this user reads any file";
+    const CliRun run = RunWith({archive.pathString()});
+    EXPECT_EQ(run.Status, kExitFileFailed);
+    EXPECT_EQ(run.Err, "ortin4report: " + archive.pathString() + ": Архив не удается открыть: нет прав на чтение\n");
+}
+
+TEST(Reading, AWriteProtectedArchiveIsDocumentedByEveryReport)
+{
+    const TempArchiveFile archive(MixedArchive(), "readonly.dat");
+    const std::string expected = RunWith({archive.pathString()}).Out;
+    fs::permissions(archive.path(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    for (const auto& options : std::vector<std::vector<std::string>>{{}, {"--block", "2"}, {"--check"}}) {
+        std::vector<std::string> args = options;
+        args.push_back(archive.pathString());
+        const CliRun run = RunWith(args);
+        EXPECT_TRUE(run.Status == kExitOk || run.Status == kExitDamage) << run.Err;
+        EXPECT_EQ(run.Err, "");
+    }
+    EXPECT_EQ(RunWith({archive.pathString()}).Out, expected);
+}
+
+struct ShortCase {
+    const char* name;
+    std::size_t bytes;
+};
+
+class ShortFile : public ::testing::TestWithParam<ShortCase> {};
+
+TEST_P(ShortFile, IsDocumentedAsTheWindowDoesWithAWarning)
+{
+    auto bytes = MixedArchive();
+    bytes.resize(GetParam().bytes);
+    const TempArchiveFile archive(bytes, "short.dat");
+    ViewState window;
+    window.ArchiveFileName = archive.pathString();
+    const auto report = ComposeWholeArchiveReport(window);
+    ASSERT_TRUE(report.complete());
+
+    const CliRun run = RunWith({archive.pathString()});
+    EXPECT_EQ(run.Status, kExitOk);
+    EXPECT_EQ(run.Out, ReportText(report.Document));
+    EXPECT_EQ(run.Err, "ortin4report: " + archive.pathString() + ": файл короче архива: "
+                           + std::to_string(GetParam().bytes) + " байт из 7940, недостающие байты считаются нулевыми\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ShortFile,
+                         ::testing::Values(ShortCase{"empty", 0}, ShortCase{"one_byte", 1},
+                                           ShortCase{"half_the_ring", 4000}, ShortCase{"ring_without_position", 7936},
+                                           ShortCase{"one_byte_short", 7939}),
+                         CaseName);
 
 INSTANTIATE_TEST_SUITE_P(Files, FileFailure, ::testing::ValuesIn(kFailures), CaseName);
 
@@ -145,7 +222,7 @@ TEST(FileFailure, MissingPreviousReadoutStopsTheRun)
     const std::string missing = current.path().parent_path() / "old.dat";
     const CliRun run = RunWith({"--since", missing, current.pathString()});
     EXPECT_EQ(run.Status, kExitFileFailed);
-    EXPECT_EQ(run.Err, missing + ": Архив не удается открыть\n");
+    EXPECT_EQ(run.Err, "ortin4report: " + missing + ": Архив не удается открыть: нет такого файла\n");
     EXPECT_EQ(run.Out, "");
 }
 
@@ -207,7 +284,7 @@ TEST(Untouched, AnOutputThatWouldBeAnArchiveIsRefused)
     fs::copy_file(archive.path(), second);
     const CliRun run = RunWith({"-o", archive.path().parent_path().string(), second.string()});
     EXPECT_EQ(run.Status, kExitFileFailed);
-    EXPECT_EQ(run.Err, second.string() + ": " + second.string() + " - файл архива, он не перезаписывается\n");
+    EXPECT_EQ(run.Err, "ortin4report: " + second.string() + ": " + second.string() + " - файл архива, он не перезаписывается\n");
 }
 
 // ---- outputs ----------------------------------------------------------------------
@@ -222,7 +299,9 @@ TEST(OutputNames, AreTheArchivesNamesWithTheFormatsExtension)
     EXPECT_EQ(OutputFileNames({"/a/arhiv.1.dat"}, csv), std::vector<std::string>{"arhiv.1.csv"});
     CliOptions check;
     check.Mode = Selection::Check;
-    EXPECT_EQ(OutputFileNames({"/a/x.dat"}, check), std::vector<std::string>{"x.check.txt"});
+    EXPECT_EQ(OutputFileNames({"/a/x.dat", "-"}, check), (std::vector<std::string>{"x.check.txt", "stdin.check.txt"}));
+    check.Format = OutputFormat::Json;
+    EXPECT_EQ(OutputFileNames({"/a/x.dat"}, check), std::vector<std::string>{"x.check.json"});
 }
 
 class Outputs : public ::testing::Test {
@@ -260,6 +339,54 @@ TEST_F(Outputs, AFailedArchiveLeavesNoOutputFile)
     fs::create_directory(folder());
     EXPECT_EQ(RunWith({"-o", folder().string(), missing}).Status, kExitFileFailed);
     EXPECT_TRUE(fs::is_empty(folder()));
+}
+
+TEST_F(Outputs, CsvOfSeveralArchivesInOneStreamHasOneHeader)
+{
+    const CliRun run = RunWith({"--format", "csv", "--bom", one_.pathString(), two_.pathString()});
+    EXPECT_EQ(run.Status, kExitOk);
+    const std::string first = RunWith({"--format", "csv", "--bom", one_.pathString()}).Out;
+    const std::string second = RunWith({"--format", "csv", two_.pathString()}).Out;
+    const std::string header = CsvHeader(false);
+    ASSERT_EQ(second.substr(0, header.size()), header);
+    EXPECT_EQ(run.Out, first + second.substr(header.size()));
+    // The first column names the archive of each row.
+    EXPECT_NE(run.Out.find("\r\n" + two_.pathString() + ","), std::string::npos);
+}
+
+TEST_F(Outputs, ADashReadsStandardInputAndWritesStandardOutput)
+{
+    const std::string bytes = ReadText(one_.pathString());
+    const CliRun run = RunWith({"-o", "-", "-"}, bytes);
+    EXPECT_EQ(run.Status, kExitOk);
+    EXPECT_EQ(run.Err, "");
+    std::string expected = RunWith({one_.pathString()}).Out;
+    const std::string caption = "Архив: файл " + one_.pathString();
+    expected.replace(0, caption.size(), "Архив: файл -");
+    EXPECT_EQ(run.Out, expected);
+
+    const CliRun check = RunWith({"--check", "-"}, bytes + "extra");
+    EXPECT_EQ(check.Status, kExitDamage);
+    EXPECT_NE(check.Out.find("Размер: 7945 байт"), std::string::npos);
+    EXPECT_EQ(RunWith({"--check", "-"}, bytes).Out, [&] {
+        std::string fromFile = RunWith({"--check", one_.pathString()}).Out;
+        fromFile.replace(fromFile.find(one_.pathString()), one_.pathString().size(), "-");
+        return fromFile;
+    }());
+}
+
+TEST_F(Outputs, TheFirstWriteErrorStopsTheRunWithOneMessage)
+{
+    const std::string target = (one_.path().parent_path() / "no-such-folder" / "all.txt").string();
+    const CliRun run = RunWith({"-o", target, one_.pathString(), two_.pathString()});
+    EXPECT_EQ(run.Status, kExitWriteFailed);
+    EXPECT_EQ(run.Err, "ortin4report: не удается записать " + target + "\n");
+
+    std::ostream closed(nullptr);  // every write fails, as into a full disk or a closed pipe
+    std::istringstream in;
+    std::ostringstream err;
+    EXPECT_EQ(RunCli({one_.pathString(), two_.pathString()}, in, closed, err), kExitWriteFailed);
+    EXPECT_EQ(err.str(), "ortin4report: не удается записать стандартный вывод\n");
 }
 
 TEST_F(Outputs, JsonLinesForSeveralArchives)
@@ -304,30 +431,83 @@ INSTANTIATE_TEST_SUITE_P(Fields, Csv,
                                            FieldCase{"carriage_return", "a\rb", "\"a\rb\""}),
                          CaseName);
 
-TEST(CsvDocument, HasAHeaderRowAndCrLfRows)
-{
-    ArchiveDocument document;
-    document.Caption = "Архив: файл x.dat";
+// The values a script filters on, for one record of each kind.
+struct DataCase {
+    const char* name;
     ArchiveRecord record;
-    record.EventCode = 50;
-    record.EntryNumber = 200;
-    record.Day = 24;
-    record.Month = 5;
-    record.Year = 18;
-    document.Rows.push_back({RingOffset::atByte(7928), record, RecordCellTexts(record)});
-    document.Rows.push_back({RingOffset::atByte(0), ArchiveRecord{}, RecordCellTexts(ArchiveRecord{})});
-    EXPECT_EQ(CsvDocument(document, false),
-              "Смещение,Событие,Номер входа,Время,Дата\r\n"
-              "7928,Отключ. реле,реле 200,00:00:00,24.05.18\r\n"
-              "0,,,,\r\n");
-    EXPECT_EQ(CsvDocument(document, true).substr(0, 3), "\xEF\xBB\xBF");
+    std::string csvRow;  // after "x.dat,7928,"
+    nlohmann::json json; // code, entry_number, entry_kind, datetime
+};
+
+const DataCase kDataCases[] = {
+    {"input", {0, 5, 36, 15, 4, 17, 3, 24}, "0,Норма           ,5           ,04:15:36,17.03.24,5,вход,2024-03-17T04:15:36",
+     {{"code", 0}, {"entry_number", 5}, {"entry_kind", "вход"}, {"datetime", "2024-03-17T04:15:36"}}},
+    {"function_block", {2, 200, 0, 0, 12, 29, 2, 24}, "2,Авар. сигн. ,ФБ 8,12:00:00,29.02.24,8,ФБ,2024-02-29T12:00:00",
+     {{"code", 2}, {"entry_number", 8}, {"entry_kind", "ФБ"}, {"datetime", "2024-02-29T12:00:00"}}},
+    {"relay", {50, 200, 0, 0, 0, 24, 5, 18}, "50,Отключ. реле,реле 200,00:00:00,24.05.18,200,реле,2018-05-24T00:00:00",
+     {{"code", 50}, {"entry_number", 200}, {"entry_kind", "реле"}, {"datetime", "2018-05-24T00:00:00"}}},
+    {"system_event", {20, 9, 1, 2, 3, 4, 5, 6}, "20,Питание выкл,           ,03:02:01,04.05.06,,,2006-05-04T03:02:01",
+     {{"code", 20}, {"entry_number", nullptr}, {"entry_kind", nullptr}, {"datetime", "2006-05-04T03:02:01"}}},
+    {"not_a_calendar_day", {1, 1, 0, 0, 0, 31, 2, 23}, "1,Пред. сигн.     ,1           ,00:00:00,31.02.23,1,вход,",
+     {{"code", 1}, {"entry_number", 1}, {"entry_kind", "вход"}, {"datetime", nullptr}}},
+    {"no_time", {1, 1, 255, 255, 255, 1, 2, 23}, "1,Пред. сигн.     ,1           , ,01.02.23,1,вход,",
+     {{"code", 1}, {"entry_number", 1}, {"entry_kind", "вход"}, {"datetime", nullptr}}},
+    {"year_00", {1, 1, 0, 0, 0, 1, 2, 0}, "1,Пред. сигн.     ,1           ,00:00:00,01.02.00,1,вход,",
+     {{"code", 1}, {"entry_number", 1}, {"entry_kind", "вход"}, {"datetime", nullptr}}},
+    {"incorrect", {255, 3, 0, 0, 0, 1, 2, 23}, "255,**НЕКОРР ЗАП.**,,,,,,",
+     {{"code", 255}, {"entry_number", nullptr}, {"entry_kind", nullptr}, {"datetime", nullptr}}},
+    {"blank", {0, 0, 0, 0, 0, 0, 0, 9}, ",,,,,,,",
+     {{"code", nullptr}, {"entry_number", nullptr}, {"entry_kind", nullptr}, {"datetime", nullptr}}},
+};
+
+class DataFields : public ::testing::TestWithParam<DataCase> {
+protected:
+    ReportDocument document() const
+    {
+        ReportDocument document;
+        document.Caption = "Архив: файл x.dat";
+        document.Rows.push_back({RingOffset::atByte(7928), GetParam().record});
+        return document;
+    }
+};
+
+TEST_P(DataFields, CsvRowHoldsTheTextsAndTheValues)
+{
+    EXPECT_EQ(CsvDocument(document(), "x.dat", false),
+              "archive,offset,code,event,entry,time,date,entry_number,entry_kind,datetime\r\n"
+              "x.dat,7928," + GetParam().csvRow + "\r\n");
+}
+
+TEST_P(DataFields, JsonRecordHoldsTheSameValues)
+{
+    const auto json = nlohmann::json::parse(JsonDocument(document(), "x.dat"));
+    EXPECT_EQ(json.at("archive"), "x.dat");
+    const auto& record = json.at("records").at(0);
+    EXPECT_EQ(record.at("offset"), 7928);
+    const auto bytes = GetParam().record.toBytes();
+    EXPECT_EQ(record.at("bytes").get<std::vector<std::uint8_t>>(), std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    for (const auto& [key, value] : GetParam().json.items())
+        EXPECT_EQ(record.at(key), value) << key;
+    const RecordCells cells = RecordCellTexts(GetParam().record);
+    EXPECT_EQ(record.at("event"), cells[0]);
+    EXPECT_EQ(record.at("entry"), cells[1]);
+    EXPECT_EQ(record.at("time"), cells[2]);
+    EXPECT_EQ(record.at("date"), cells[3]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, DataFields, ::testing::ValuesIn(kDataCases), CaseName);
+
+TEST(CsvDocument, BomGoesFirst)
+{
+    EXPECT_EQ(CsvDocument(ReportDocument{}, "x.dat", true), "\xEF\xBB\xBF" + CsvHeader(false));
 }
 
 TEST(JsonDocument, ReplacesBytesOfAPathThatAreNotUtf8)
 {
-    ArchiveDocument document;
+    ReportDocument document;
     document.Caption = "Архив: файл /a/\xFF.dat";
-    EXPECT_EQ(JsonDocument(document), "{\"caption\":\"Архив: файл /a/\uFFFD.dat\",\"records\":[]}\n");
+    EXPECT_EQ(JsonDocument(document, "/a/\xFF.dat"),
+              "{\"archive\":\"/a/\uFFFD.dat\",\"caption\":\"Архив: файл /a/\uFFFD.dat\",\"records\":[]}\n");
 }
 
 struct EncodingCase {
@@ -362,7 +542,7 @@ TEST(Cp1251Run, ReplacesWhatCp1251CannotHoldAndSaysSo)
     const TempArchiveFile archive(YoungArchive(), "архив-中.dat");
     const CliRun run = RunWith({"--encoding", "cp1251", "--block", "1", archive.pathString()});
     EXPECT_EQ(run.Status, kExitOk);
-    EXPECT_EQ(run.Err, archive.pathString() + ": знаков, которых нет в cp1251, заменено на «?»: 1\n");
+    EXPECT_EQ(run.Err, "ortin4report: " + archive.pathString() + ": знаков, которых нет в cp1251, заменено на «?»: 1\n");
     const std::string utf8 = RunWith({"--block", "1", archive.pathString()}).Out;
     EXPECT_EQ(run.Out, ToCp1251(utf8).Bytes);
     EXPECT_NE(run.Out.find("\xE0\xF0\xF5\xE8\xE2-?.dat"), std::string::npos);

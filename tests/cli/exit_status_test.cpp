@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -18,8 +19,11 @@ using ortin::test::CaseName;
 using ortin::test::PrintTo;
 using ortin::test::TempArchiveFile;
 
-// Runs the program with its output thrown away; its exit status, or -1.
-int runProgram(const std::vector<std::string>& args)
+enum class Output { Discarded, ClosedPipe };
+
+// Runs the program with `input` (a path) as its standard input and its output thrown
+// away, or written into a pipe that nobody reads; its exit status, or -1.
+int runProgram(const std::vector<std::string>& args, const std::string& input, Output output)
 {
     std::vector<std::string> argv = {ORTIN4REPORT_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -28,13 +32,23 @@ int runProgram(const std::vector<std::string>& args)
         pointers.push_back(arg.data());
     pointers.push_back(nullptr);
 
+    int pipeEnds[2] = {-1, -1};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+    if (output == Output::ClosedPipe && ::pipe(pipeEnds) == 0) {
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    }
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (pipeEnds[0] >= 0)
+        ::close(pipeEnds[0]);  // nobody reads: the first write fails
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    if (pipeEnds[1] >= 0)
+        ::close(pipeEnds[1]);
     if (spawned != 0)
         return -1;
     int status = 0;
@@ -45,8 +59,10 @@ int runProgram(const std::vector<std::string>& args)
 
 struct StatusCase {
     const char* name;
-    std::vector<std::string> args;  // "A": a sound archive, "M": a missing one, "X": a damaged one
+    std::vector<std::string> args;  // "A": a sound archive, "M": a missing one, "X": a damaged one,
+                                    // "E": one without events of entry 7, "N": a path in a missing folder
     int status;
+    Output output = Output::Discarded;
 };
 
 class ExitStatus : public ::testing::TestWithParam<StatusCase> {};
@@ -55,6 +71,7 @@ TEST_P(ExitStatus, TellsTheOutcome)
 {
     const TempArchiveFile sound(DeviceReadout(1500), "sound.dat");
     const TempArchiveFile damaged(ArchiveBuilder().fillAll().writeOffset(3).bytes(), "damaged.dat");
+    const TempArchiveFile mixed(MixedArchive(), "mixed.dat");
     std::vector<std::string> args = GetParam().args;
     for (auto& arg : args) {
         if (arg == "A")
@@ -63,8 +80,12 @@ TEST_P(ExitStatus, TellsTheOutcome)
             arg = (sound.path().parent_path() / "missing.dat").string();
         else if (arg == "X")
             arg = damaged.pathString();
+        else if (arg == "E")
+            arg = mixed.pathString();
+        else if (arg == "N")
+            arg = (sound.path().parent_path() / "missing" / "out.txt").string();
     }
-    EXPECT_EQ(runProgram(args), GetParam().status);
+    EXPECT_EQ(runProgram(args, sound.pathString(), GetParam().output), GetParam().status);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, ExitStatus,
@@ -72,7 +93,12 @@ INSTANTIATE_TEST_SUITE_P(Runs, ExitStatus,
                                            StatusCase{"help", {"--help"}, 0},
                                            StatusCase{"missing_file", {"M", "A"}, 1},
                                            StatusCase{"usage_error", {"--block", "0", "A"}, 2},
-                                           StatusCase{"damage_found", {"--check", "A", "X"}, 3}),
+                                           StatusCase{"damage_found", {"--check", "A", "X"}, 3},
+                                           StatusCase{"nothing_found", {"--entry", "7", "E"}, 4},
+                                           StatusCase{"failure_outranks_nothing_found", {"--entry", "7", "E", "M"}, 1},
+                                           StatusCase{"standard_input", {"--check", "-"}, 0},
+                                           StatusCase{"output_folder_missing", {"-o", "N", "A"}, 5},
+                                           StatusCase{"closed_pipe", {"A", "A"}, 5, Output::ClosedPipe}),
                          CaseName);
 
 }  // namespace

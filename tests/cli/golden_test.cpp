@@ -35,6 +35,7 @@ const GoldenCase kCases[] = {
     {"mixed_entry_200", MixedArchive, {"--entry", "200"}, "mixed-entry200.txt"},
     {"mixed_date", MixedArchive, {"--date", "25.09.19"}, "mixed-date.txt"},
     {"mixed_check", MixedArchive, {"--check"}, "mixed.check.txt"},
+    {"mixed_check_json", MixedArchive, {"--check", "--format", "json"}, "mixed.check.json"},
     {"young_text", YoungArchive, {}, "young.txt"},
     {"young_json", YoungArchive, {"--format", "json"}, "young.json"},
     {"young_check", YoungArchive, {"--check"}, "young.check.txt"},

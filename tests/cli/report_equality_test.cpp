@@ -1,7 +1,7 @@
 // ortin4report's text output against the window's reports, composed by the core:
 // the two must stay byte-for-byte equal.
 
-#include "archive_document.h"
+#include "cli_options.h"
 #include "cli_fixtures.h"
 
 #include "report_text.h"
@@ -63,8 +63,8 @@ TEST_P(WholeArchiveReport, EqualsTheWindowsReport)
 
     const CliRun run = RunWith({file.pathString()});
     EXPECT_EQ(run.Status, 0);
-    EXPECT_EQ(run.Err, "");
-    EXPECT_EQ(run.Out, JoinReportLines(report.Lines) + "\n");
+    EXPECT_EQ(run.Err.empty(), GetParam().bytes().size() >= kFileBytes) << run.Err;  // a short file is warned of
+    EXPECT_EQ(run.Out, JoinReportLines(ReportLines(report.Document)) + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Archives, WholeArchiveReport, ::testing::ValuesIn(kArchives), CaseName);

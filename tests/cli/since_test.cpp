@@ -1,13 +1,13 @@
 // --since: two readouts of one device, made from one sequence of records.
 
-#include "archive_document.h"
 #include "cli_fixtures.h"
-#include "since_overlap.h"
+#include "ring_overlap.h"
 
 #include "report_text.h"
 #include "table_texts.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <optional>
 
@@ -63,23 +63,33 @@ TEST_P(Since, FindsTheRecordsWrittenInBetween)
         EXPECT_EQ(overlap->NewRecords, *c.expectedNew);
     }
 
-    const SinceDocument since = DocumentSince("new.dat", current, "old.dat", previous);
-    ASSERT_TRUE(since.Outcome.Document.has_value());
-    const auto& rows = since.Outcome.Document->Rows;
+    const TempArchiveFile old(DeviceReadout(c.previousWritten), "old.dat");
+    const TempArchiveFile current_(currentReadout(c), "new.dat");
+    const CliRun run = RunWith({"--since", old.pathString(), "--format", "json", current_.pathString()});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const auto document = nlohmann::json::parse(run.Out);
+    const auto& rows = document.at("records");
+    const std::string newName = current_.pathString();
     if (!c.expectedNew) {
-        EXPECT_EQ(since.Notice, SinceNotice::NoOverlap);
-        EXPECT_EQ(since.Outcome.Document->Caption, "Архив: файл new.dat");
+        EXPECT_EQ(run.Err, "ortin4report: " + newName + ": не перекрывается с " + old.pathString()
+                               + ", выводится весь архив\n");
+        EXPECT_EQ(document.at("caption"), "Архив: файл " + newName);
         EXPECT_EQ(rows.size(), kRingRecords);
         return;
     }
-    EXPECT_EQ(since.Notice, *c.expectedNew == 0 ? SinceNotice::NothingNew : SinceNotice::None);
-    EXPECT_EQ(since.Outcome.Document->Caption, "Архив: файл new.dat  новые записи после old.dat");
+    EXPECT_EQ(run.Err, *c.expectedNew == 0
+                  ? "ortin4report: " + newName + ": новых записей после " + old.pathString() + " нет\n"
+                  : std::string());
+    EXPECT_EQ(document.at("caption"), "Архив: файл " + newName + "  новые записи после " + old.pathString());
     ASSERT_EQ(rows.size(), *c.expectedNew);
-    // Newest first: the device's records from the last one written back.
+    // Newest first: the device's records from the last one written back, each with its slot.
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const std::size_t k = c.currentWritten - 1 - i;
-        EXPECT_EQ(rows[i].Record, DeviceRecord(k)) << "row " << i;
-        EXPECT_EQ(rows[i].Slot.bytes(), static_cast<std::int32_t>(k % kRingRecords * kRecordBytes)) << "row " << i;
+        const auto bytes = DeviceRecord(k).toBytes();
+        EXPECT_EQ(rows[i].at("bytes").get<std::vector<std::uint8_t>>(), std::vector<std::uint8_t>(bytes.begin(), bytes.end()))
+            << "row " << i;
+        EXPECT_EQ(rows[i].at("offset").get<std::int32_t>(), static_cast<std::int32_t>(k % kRingRecords * kRecordBytes))
+            << "row " << i;
     }
 }
 
@@ -126,7 +136,7 @@ TEST_F(SinceRun, SaysWhenNothingIsNew)
 {
     const CliRun run = RunWith({"--since", current_.pathString(), current_.pathString()});
     EXPECT_EQ(run.Status, 0);
-    EXPECT_EQ(run.Err, current_.pathString() + ": новых записей после " + current_.pathString() + " нет\n");
+    EXPECT_EQ(run.Err, "ortin4report: " + current_.pathString() + ": новых записей после " + current_.pathString() + " нет\n");
     EXPECT_EQ(run.Out, JoinReportLines(TableReportLines("Архив: файл " + current_.pathString() + "  новые записи после "
                                                             + current_.pathString(),
                                                         TableHeaderCells(), {}))
@@ -139,7 +149,7 @@ TEST_F(SinceRun, ListsTheWholeArchiveWhenTheRingsDoNotOverlap)
     const CliRun whole = RunWith({later.pathString()});
     const CliRun run = RunWith({"--since", previous_.pathString(), later.pathString()});
     EXPECT_EQ(run.Status, 0);
-    EXPECT_EQ(run.Err, later.pathString() + ": не перекрывается с " + previous_.pathString()
+    EXPECT_EQ(run.Err, "ortin4report: " + later.pathString() + ": не перекрывается с " + previous_.pathString()
                            + ", выводится весь архив\n");
     EXPECT_EQ(run.Out, whole.Out);
 }

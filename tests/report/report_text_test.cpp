@@ -157,23 +157,25 @@ TEST_P(WholeArchiveTest, AllRecordsNewestToOldestEachOnce)
     int loads = 0;
     ViewState state;
     state.ArchiveFileName = kFile;
-    const auto report = ComposeWholeArchiveReport(state, [&](const std::string& path) {
+    const auto report = ComposeWholeArchiveReport(state, FileViewStep([&](const std::string& path) {
         ++loads;
         EXPECT_EQ(path, kFile);
         return loaded;
-    });
+    }));
+    const auto lines = ReportLines(report.Document);
 
     ASSERT_TRUE(report.complete());
     EXPECT_EQ(loads, 63);
-    ASSERT_EQ(report.Lines.size(), 996u);
-    EXPECT_EQ(report.Lines[0], "Архив: файл " + kFile);  // the caption of the first view
-    EXPECT_EQ(report.Lines[1], "");
-    EXPECT_EQ(report.Lines[2], "");
-    EXPECT_EQ(report.Lines[kReportHeaderLine], kHeaderLine);
+    ASSERT_EQ(lines.size(), 996u);
+    EXPECT_EQ(lines[0], "Архив: файл " + kFile);  // the caption of the first view
+    EXPECT_EQ(lines[1], "");
+    EXPECT_EQ(lines[2], "");
+    EXPECT_EQ(lines[kReportHeaderLine], kHeaderLine);
     for (std::size_t i = 0; i < kRingRecords; ++i) {
         const ArchiveRecord r = loaded.Image.recordAt(RingOffset::atByte(
             static_cast<std::int64_t>(slotBack(c.newestSlot, i) * kRecordBytes)));
-        ASSERT_EQ(report.Lines[4 + i], IsBlankRecord(r) ? kSixTabs : lineOf(r)) << "line " << 4 + i;
+        ASSERT_EQ(lines[4 + i], IsBlankRecord(r) ? kSixTabs : lineOf(r)) << "line " << 4 + i;
+        ASSERT_EQ(report.Document.Rows[i].Slot.slotIndex(), slotBack(c.newestSlot, i)) << "row " << i;
     }
 }
 
@@ -191,13 +193,14 @@ TEST(WholeArchive, BlankAndIncorrectRecordsInTheirPlaces)
     ViewState state;
     state.ArchiveFileName = kFile;
     const LoadResult loaded = withIncorrectAndBlankInside().loaded();
-    const auto report = ComposeWholeArchiveReport(state, [&](const std::string&) { return loaded; });
+    const auto report = ComposeWholeArchiveReport(state, FileViewStep([&](const std::string&) { return loaded; }));
+    const auto lines = ReportLines(report.Document);
     ASSERT_TRUE(report.complete());
     // Newest 599: slot 501 is 98 back, slot 500 99 back.
-    EXPECT_EQ(report.Lines[4 + 98], kSixTabs);
-    EXPECT_EQ(report.Lines[4 + 99], "**НЕКОРР ЗАП.**\t\t\t\t\t\t");
-    EXPECT_EQ(report.Lines[4], lineOf(SlotRecord(599)));
-    EXPECT_EQ(report.Lines[995], lineOf(SlotRecord(600)));
+    EXPECT_EQ(lines[4 + 98], kSixTabs);
+    EXPECT_EQ(lines[4 + 99], "**НЕКОРР ЗАП.**\t\t\t\t\t\t");
+    EXPECT_EQ(lines[4], lineOf(SlotRecord(599)));
+    EXPECT_EQ(lines[995], lineOf(SlotRecord(600)));
 }
 
 TEST(WholeArchive, LeavesTheNewestBlockAndStepBackGoesOnWithTheSecond)
@@ -210,9 +213,10 @@ TEST(WholeArchive, LeavesTheNewestBlockAndStepBackGoesOnWithTheSecond)
     state.EntryFilter = 3;
     state.EntryFilterMode = true;  // a selection on screen is dropped
 
-    const auto report = ComposeWholeArchiveReport(state, load);
+    const auto report = ComposeWholeArchiveReport(state, FileViewStep(load));
+    const auto lines = ReportLines(report.Document);
     ASSERT_TRUE(report.complete());
-    EXPECT_EQ(report.Lines[4], lineOf(SlotRecord(299)));
+    EXPECT_EQ(lines[4], lineOf(SlotRecord(299)));
     EXPECT_EQ(state.BlocksBack, 1);
     EXPECT_FALSE(state.EntryFilterMode);
     EXPECT_FALSE(state.StepBack);
@@ -245,12 +249,12 @@ TEST(WholeArchive, NoFileNameFailsAndChangesNothing)
     state.BlocksBack = 5;
     state.EntryFilterMode = true;
     int loads = 0;
-    const auto report = ComposeWholeArchiveReport(state, [&](const std::string& path) {
+    const auto report = ComposeWholeArchiveReport(state, FileViewStep([&](const std::string& path) {
         ++loads;
         return LoadArchive(path);
-    });
+    }));
     EXPECT_EQ(report.Failure, ViewMessage::NoFileName);
-    EXPECT_TRUE(report.Lines.empty());
+    EXPECT_TRUE(report.Document.Rows.empty());
     EXPECT_FALSE(report.LastShownView);
     EXPECT_EQ(loads, 0);
     EXPECT_EQ(state.BlocksBack, 5);
@@ -276,14 +280,14 @@ TEST_P(WholeArchiveFailureTest, StopsWithOneMessageAndNoLines)
     int loads = 0;
     ViewState state;
     state.ArchiveFileName = kFile;
-    const auto report = ComposeWholeArchiveReport(state, [&](const std::string&) {
+    const auto report = ComposeWholeArchiveReport(state, FileViewStep([&](const std::string&) {
         ++loads;
         return loads == c.failingLoad ? bad : good;
-    });
+    }));
 
     EXPECT_FALSE(report.complete());
     EXPECT_EQ(report.Failure, c.message);
-    EXPECT_TRUE(report.Lines.empty());
+    EXPECT_TRUE(report.Document.Rows.empty());
     EXPECT_EQ(loads, c.failingLoad);
     EXPECT_FALSE(state.StepBack);
     if (c.failingLoad == 1) {
@@ -311,12 +315,13 @@ TEST(WholeArchive, FromARealFile)
     TempArchiveFile file(ArchiveBuilder().fillAll().writeOffset(8 * 17).bytes());
     ViewState state;
     state.ArchiveFileName = file.pathString();
-    const auto report = ComposeWholeArchiveReport(state);
+    const auto report = ComposeWholeArchiveReport(state, FileViewStep());
+    const auto lines = ReportLines(report.Document);
     ASSERT_TRUE(report.complete());
-    ASSERT_EQ(report.Lines.size(), 996u);
-    EXPECT_EQ(report.Lines[0], "Архив: файл " + file.pathString());
-    EXPECT_EQ(report.Lines[4], lineOf(SlotRecord(16)));
-    EXPECT_EQ(report.Lines[995], lineOf(SlotRecord(17)));
+    ASSERT_EQ(lines.size(), 996u);
+    EXPECT_EQ(lines[0], "Архив: файл " + file.pathString());
+    EXPECT_EQ(lines[4], lineOf(SlotRecord(16)));
+    EXPECT_EQ(lines[995], lineOf(SlotRecord(17)));
 }
 
 // ---------------------------------------------------------------------------

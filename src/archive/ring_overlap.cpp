@@ -1,9 +1,9 @@
-#include "since_overlap.h"
+#include "ring_overlap.h"
 
 // Std
 #include <array>
 
-namespace ortin::cli {
+namespace ortin {
 
 namespace {
 
@@ -12,11 +12,8 @@ using RingRecords = std::array<ArchiveRecord, kRingRecords>;
 RingRecords newestFirst(const ArchiveImage& image)
 {
     RingRecords records;
-    RingOffset slot = image.newestOffset();
-    for (auto& record : records) {
-        record = image.recordAt(slot);
-        slot = slot.stepBack();
-    }
+    std::size_t next = 0;
+    WalkRingBack(image, image.newestOffset(), [&](RingOffset, const ArchiveRecord& record) { records[next++] = record; });
     return records;
 }
 
@@ -44,4 +41,4 @@ std::optional<RingOverlap> FindOverlap(const ArchiveImage& previous, const Archi
     return best;
 }
 
-}  // namespace ortin::cli
+}  // namespace ortin

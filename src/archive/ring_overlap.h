@@ -24,7 +24,7 @@
 #include <cstddef>
 #include <optional>
 
-namespace ortin::cli {
+namespace ortin {
 
 struct RingOverlap {
     std::size_t NewRecords = 0;  // j: how many of the new ring's newest records are new
@@ -35,4 +35,4 @@ struct RingOverlap {
 // not overlap. Both images must be loaded (not empty).
 std::optional<RingOverlap> FindOverlap(const ArchiveImage& previous, const ArchiveImage& current);
 
-}  // namespace ortin::cli
+}  // namespace ortin

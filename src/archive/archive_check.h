@@ -16,13 +16,17 @@
 // whose date-time is later than that of the nearest newer such record: the clock
 // was set back, or the record is damaged.
 
+#include "file_access.h"
+#include "sha256.h"
+
 #include <cstddef>
+#include <vector>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 
-namespace ortin::cli {
+namespace ortin {
 
 struct ArchiveCheck {
     std::string Sha256;              // of every byte of the file, lower-case hex
@@ -47,12 +51,25 @@ struct ArchiveCheck {
 // The summary of a file's bytes.
 ArchiveCheck CheckArchiveBytes(std::span<const std::uint8_t> bytes);
 
-// The summary of the file at `path`, read only and in pieces (a file of any size is
-// hashed whole, and only its first 7,940 bytes are kept). None when it is not a
-// regular file or cannot be opened or read.
-std::optional<ArchiveCheck> CheckArchiveFile(const std::string& path);
+// The summary built from the bytes of a file handed over in pieces, in order: a file
+// of any size is hashed whole, and only its first 7,940 bytes are kept.
+class ArchiveCheckBuilder {
+public:
+    void add(std::span<const std::uint8_t> piece);
+    ArchiveCheck finish();
 
-// The Russian summary, one item a line; `fileName` heads it.
-std::string CheckSummaryText(const std::string& fileName, const ArchiveCheck& check);
+private:
+    Sha256 hash_;
+    std::vector<std::uint8_t> head_;
+    std::uint64_t total_ = 0;
+};
 
-}  // namespace ortin::cli
+struct CheckedFile {
+    std::optional<ArchiveCheck> Check;  // none when the file could not be opened or read
+    FileFailure Failure = FileFailure::None;
+};
+
+// The summary of the file at `path`, opened read-only and read in pieces.
+CheckedFile CheckArchiveFile(const std::string& path);
+
+}  // namespace ortin

@@ -1,0 +1,12 @@
+#pragma once
+// Settings that concern the whole ortin4report process, made once by main() (and by
+// the benchmark, which runs the program's work in its own process).
+
+namespace ortin::cli {
+
+// Keeps the buffers of one document in the heap for the next input instead of
+// mapping fresh pages each time, and lets a write into a closed pipe fail as a write
+// error, so that the run stops with its message and status.
+void SetUpProcess();
+
+}  // namespace ortin::cli
