@@ -1,20 +1,37 @@
-// ortin4report over 10,000 archive files: the whole-archive report of each, as the
-// program makes it. The files are generated into a temporary folder first (not
-// timed); then the program's own entry point runs with all of them at once, for each
-// format, writing to a discarded stream or into an output folder (one file per input).
+// ortin4report over 10,000 archive files: text, csv and json of the whole archive and
+// --check, each run through the program's own entry point with all the files at once,
+// to a discarded stream; and the floor, a bare C reader of the same files that reads
+// each file and writes its records as the report's lines, on as many threads as the
+// program uses. The files are generated into a temporary folder first (not timed).
+//
+// Printed: the median wall time of three runs of each, the targets (text within 2x the
+// C floor, json within 3x the text report), and the processor time of each.
 
 #include "cli_run.h"
+#include "process_settings.h"
 
 #include "archive_layout.h"
+#include "record_texts.h"
 
+#include "bench_figures.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <istream>
+#include <map>
 #include <ostream>
+#include <random>
+#include <sstream>
 #include <streambuf>
 #include <string>
 #include <thread>
@@ -25,6 +42,11 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kFiles = 10000;
+const std::string kFloor = "C floor: read and write the files";
+const std::string kText = "ortin4report, text";
+const std::string kCsv = "ortin4report --format csv";
+const std::string kJson = "ortin4report --format json";
+const std::string kCheck = "ortin4report --check";
 
 // A streambuf that forgets what it is given.
 class NullBuffer : public std::streambuf {
@@ -57,67 +79,210 @@ std::vector<char> archiveBytes(std::size_t fileIndex)
     return bytes;
 }
 
-struct Timing {
-    double Wall = 0;  // seconds on the clock
-    double Cpu = 0;   // processor seconds of the whole process, all threads
+struct Archives {
+    fs::path Folder;
+    std::vector<std::string> Files;
 };
 
-Timing timingOf(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, int& status)
+Archives& archives()
 {
-    const std::clock_t cpuStart = std::clock();
-    const auto start = std::chrono::steady_clock::now();
-    status = ortin::cli::RunCli(args, out, err);
-    Timing timing;
-    timing.Wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    timing.Cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
-    return timing;
+    static Archives generated = [] {
+        Archives made;
+        made.Folder = fs::temp_directory_path() / ("ortin-bench-cli-" + std::to_string(std::random_device{}()));
+        fs::create_directories(made.Folder);
+        made.Files.reserve(kFiles);
+        for (std::size_t i = 0; i < kFiles; ++i) {
+            const fs::path path = made.Folder / ("arhiv" + std::to_string(i) + ".dat");
+            const auto bytes = archiveBytes(i);
+            std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            made.Files.push_back(path.string());
+        }
+        return made;
+    }();
+    return generated;
+}
+
+// ---- the C floor ----------------------------------------------------------------
+
+struct CText {
+    char Bytes[64];
+    std::size_t Length;
+};
+
+// The event and entry texts as plain C strings, taken once from the program's table.
+std::array<CText, 256> cEventTexts()
+{
+    std::array<CText, 256> texts{};
+    for (unsigned code = 0; code < 256; ++code) {
+        const auto text = ortin::EventTexts(static_cast<std::uint8_t>(code));
+        CText& out = texts[code];
+        if (text) {
+            std::memcpy(out.Bytes, text->data(), text->size());
+            out.Length = text->size();
+        } else {
+            out.Length = static_cast<std::size_t>(std::snprintf(out.Bytes, sizeof out.Bytes, "%u", code));
+        }
+    }
+    return texts;
+}
+
+char* putTwo(char* out, unsigned char value)
+{
+    if (value >= 100)
+        *out++ = static_cast<char>('0' + value / 100);
+    *out++ = static_cast<char>('0' + value / 10 % 10);
+    *out++ = static_cast<char>('0' + value % 10);
+    return out;
+}
+
+char* putDecimal(char* out, unsigned value)
+{
+    if (value >= 100)
+        *out++ = static_cast<char>('0' + value / 100);
+    if (value >= 10)
+        *out++ = static_cast<char>('0' + value / 10 % 10);
+    *out++ = static_cast<char>('0' + value % 10);
+    return out;
+}
+
+// Reads one file with stdio and writes its 992 records, newest first, as report lines
+// into `out` (no caption or header: a floor, not a second program). Returns the bytes.
+std::size_t cReport(const char* path, const std::array<CText, 256>& events, char* out)
+{
+    unsigned char file[7940] = {0};
+    FILE* in = std::fopen(path, "rb");
+    if (in == nullptr)
+        return 0;
+    const std::size_t got = std::fread(file, 1, sizeof file, in);
+    std::fclose(in);
+    (void)got;
+    const std::uint32_t write = file[7936] | file[7937] << 8 | file[7938] << 16 | static_cast<std::uint32_t>(file[7939]) << 24;
+    long slot = (static_cast<long>(write % 7936) / 8 + 991) % 992;
+    char* p = out;
+    for (int n = 0; n < 992; ++n, slot = (slot + 991) % 992) {
+        const unsigned char* r = file + slot * 8;
+        if ((r[0] | r[1] | r[2] | r[3] | r[4] | r[5] | r[6]) == 0) {
+            std::memcpy(p, "\t\t\t\t\t\t\n", 7);
+            p += 7;
+            continue;
+        }
+        std::memcpy(p, events[r[0]].Bytes, events[r[0]].Length);
+        p += events[r[0]].Length;
+        *p++ = '\t';
+        *p++ = '\t';
+        p = putDecimal(p, r[1]);
+        std::memcpy(p, "           \t\t", 13);
+        p += 13;
+        p = putTwo(p, r[4]);
+        *p++ = ':';
+        p = putTwo(p, r[3]);
+        *p++ = ':';
+        p = putTwo(p, r[2]);
+        *p++ = '\t';
+        *p++ = '\t';
+        p = putTwo(p, r[5]);
+        *p++ = '.';
+        p = putTwo(p, r[6]);
+        *p++ = '.';
+        p = putTwo(p, r[7]);
+        *p++ = '\n';
+    }
+    return static_cast<std::size_t>(p - out);
+}
+
+unsigned workers() { return std::max(1U, std::min(8U, std::thread::hardware_concurrency())); }
+
+// Processor seconds of the whole process (all threads) of the last run of each benchmark.
+std::map<std::string, double>& processorSeconds()
+{
+    static std::map<std::string, double> seconds;
+    return seconds;
+}
+
+// Runs `work` once per iteration and keeps the processor time of the last run.
+template <typename Work>
+void timed(benchmark::State& state, const std::string& name, Work&& work)
+{
+    for (auto _ : state) {
+        const std::clock_t start = std::clock();
+        work();
+        processorSeconds()[name] = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    }
+}
+
+void cFloor(benchmark::State& state)
+{
+    const auto& files = archives().Files;
+    const auto events = cEventTexts();
+    timed(state, kFloor, [&] {
+        std::vector<std::thread> threads;
+        std::vector<std::size_t> written(workers());
+        for (unsigned w = 0; w < workers(); ++w) {
+            threads.emplace_back([&, w] {
+                std::vector<char> buffer(992 * 80);
+                for (std::size_t i = w; i < files.size(); i += workers())
+                    written[w] += cReport(files[i].c_str(), events, buffer.data());
+            });
+        }
+        for (auto& thread : threads)
+            thread.join();
+        benchmark::DoNotOptimize(written);
+    });
+}
+
+// ---- the program ----------------------------------------------------------------
+
+void program(benchmark::State& state, const std::string& name, const std::vector<std::string>& options)
+{
+    std::vector<std::string> args = options;
+    const auto& files = archives().Files;
+    args.insert(args.end(), files.begin(), files.end());
+    NullBuffer nothing;
+    std::ostream discard(&nothing);
+    std::istringstream noInput;
+    int status = -1;
+    timed(state, name, [&] { status = ortin::cli::RunCli(args, noInput, discard, discard); });
+    if (status != ortin::cli::kExitOk)
+        state.SkipWithError(("exit status " + std::to_string(status)).c_str());
+}
+
+void derived(const ortin::bench::FiguresReporter& figures)
+{
+    const auto floor = figures.medianMs(kFloor);
+    const auto text = figures.medianMs(kText);
+    const auto json = figures.medianMs(kJson);
+    if (floor && text)
+        figures.printDerived("text against 2x the C floor", *text, 2 * *floor);
+    if (text && json)
+        figures.printDerived("json against 3x the text report", *json, 3 * *text);
+    std::printf("processor time of the whole process (all threads), last run:\n");
+    for (const auto& [name, seconds] : processorSeconds())
+        std::printf("  %-40s %8.0f ms\n", name.c_str(), seconds * 1000);
 }
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
-    std::string pattern = (fs::temp_directory_path() / "ortin-bench-cli-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        std::fprintf(stderr, "cannot make a temporary folder\n");
-        return 1;
-    }
-    const fs::path dir = pattern;
-    const fs::path inputs = dir / "in";
-    const fs::path outputs = dir / "out";
-    fs::create_directories(inputs);
-    fs::create_directories(outputs);
-
-    std::vector<std::string> files;
-    files.reserve(kFiles);
-    for (std::size_t i = 0; i < kFiles; ++i) {
-        const fs::path path = inputs / ("arhiv" + std::to_string(i) + ".dat");
-        const auto bytes = archiveBytes(i);
-        std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        files.push_back(path.string());
-    }
-
-    NullBuffer nothing;
-    std::ostream discard(&nothing);
-    int status = 0;
-
-    std::printf("ortin4report, %zu archive files, whole-archive documents (992 records each), %u processors:\n",
-                kFiles, std::thread::hardware_concurrency());
-    const auto runOnce = [&](const char* label, std::vector<std::string> args) {
-        args.insert(args.end(), files.begin(), files.end());
-        const Timing t = timingOf(args, discard, discard, status);
-        std::printf("  %-38s %6.3f s (%4.0f us a file; processor time %6.3f s), status %d\n", label, t.Wall,
-                    t.Wall * 1e6 / kFiles, t.Cpu, status);
+    ortin::cli::SetUpProcess();
+    benchmark::Initialize(&argc, argv);
+    std::printf("ortin4report over %zu archive files (whole-archive documents of 992 records), to a\n"
+                "discarded stream, %u threads; the C floor reads and writes the same files on as many\n"
+                "threads. Wall time; on a machine shared with other work it grows past the\n"
+                "processor time divided by the threads.\n",
+                kFiles, workers());
+    archives();
+    // One run is 10,000 files; three of each give the median.
+    const auto add = [](const std::string& name, auto work) {
+        ortin::bench::AddBenchmark(name, work)->Iterations(1)->Repetitions(3)->UseRealTime();
     };
-    runOnce("text report to a discarded stream:", {});
-    runOnce("text report into an output folder:", {"-o", (outputs / "text").string() + "/"});
-    runOnce("csv into an output folder:", {"--format", "csv", "-o", (outputs / "csv").string() + "/"});
-    runOnce("json into an output folder:", {"--format", "json", "-o", (outputs / "json").string() + "/"});
-    runOnce("--check to a discarded stream:", {"--check"});
-    std::printf("  target: 10,000 files in 2 s or less; other work on the machine shows as wall time above\n"
-                "  the processor time divided by the processors\n");
-
+    add(kFloor, cFloor);
+    add(kText, [](benchmark::State& state) { program(state, kText, {}); });
+    add(kCsv, [](benchmark::State& state) { program(state, kCsv, {"--format", "csv"}); });
+    add(kJson, [](benchmark::State& state) { program(state, kJson, {"--format", "json"}); });
+    add(kCheck, [](benchmark::State& state) { program(state, kCheck, {"--check"}); });
+    const int status = ortin::bench::RunAndPrint(derived);
     std::error_code ignored;
-    fs::remove_all(dir, ignored);
-    return 0;
+    fs::remove_all(archives().Folder, ignored);
+    return status;
 }

@@ -214,6 +214,9 @@ void CheckView(const ViewState& before, const ViewState& after, const LoadResult
             "every caption starts with the file name");
 
     const auto& rows = *view.Rows;
+    Require(view.RowSlots.size() == rows.size(), "every row carries its slot");
+    for (std::size_t k = 0; k < rows.size(); ++k)
+        Require(rows[k] == loaded.Image.recordAt(view.RowSlots[k]), "a row is the record at its slot");
     const bool stepView = before.StepForward || before.StepBack;
     if (!stepView && before.EntryFilterMode) {
         Require(!rows.empty() && rows.size() <= kRingRecords, "an entry selection shows 1 to 992 records");

@@ -19,15 +19,17 @@ constexpr int kViews = kBlockCount + 1;  // the plain view of the newest block a
 void checkComplete(const ViewState& after, const LoadResult& loaded, const WholeArchiveReport& report)
 {
     Require(loaded.Outcome == LoadOutcome::Loaded, "a report is complete only for a loaded archive");
-    Require(report.Lines.size() == kWholeArchiveReportLines, "the whole archive is 996 lines");
-    Require(report.Lines[0] == PlainCaption(after.ArchiveFileName), "the report's caption is the plain view's");
-    Require(report.Lines[1].empty() && report.Lines[2].empty(), "two empty lines follow the caption");
-    Require(report.Lines[kReportHeaderLine] == ReportLine(TableHeaderCells()), "the header line is at index 3");
-    for (std::size_t k = 0; k < kRingRecords; ++k)
-        Require(report.Lines[kReportFirstRowLine + k]
-                    == ReportLine(RecordCellTexts(
-                        loaded.Image.recordAt(loaded.NewestOffset.stepBack(static_cast<std::int64_t>(k))))),
+    const auto lines = ReportLines(report.Document);
+    Require(lines.size() == kWholeArchiveReportLines, "the whole archive is 996 lines");
+    Require(lines[0] == PlainCaption(after.ArchiveFileName), "the report's caption is the plain view's");
+    Require(lines[1].empty() && lines[2].empty(), "two empty lines follow the caption");
+    Require(lines[kReportHeaderLine] == ReportLine(TableHeaderCells()), "the header line is at index 3");
+    for (std::size_t k = 0; k < kRingRecords; ++k) {
+        const RingOffset slot = loaded.NewestOffset.stepBack(static_cast<std::int64_t>(k));
+        Require(lines[kReportFirstRowLine + k] == ReportLine(RecordCellTexts(loaded.Image.recordAt(slot))),
                 "the report walks the whole ring back from the newest record");
+        Require(report.Document.Rows[k].Slot == slot, "each row carries the slot it was read from");
+    }
     Require(after.CursorOffset == loaded.NewestOffset.stepBack(static_cast<std::int64_t>(kBlockRecords)),
             "after a report a step back goes on with the second block");
 }
@@ -82,11 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
 
     const ViewState before = state;
-    const WholeArchiveReport report = ComposeWholeArchiveReport(state, load);
+    const WholeArchiveReport report = ComposeWholeArchiveReport(state, FileViewStep(load));
 
     if (before.ArchiveFileName.empty()) {
         Require(report.Failure == ViewMessage::NoFileName && loads == 0, "no file name fails before any load");
-        Require(report.Lines.empty() && !report.LastShownView, "no file name gives nothing to show");
+        Require(report.Document.Rows.empty() && !report.LastShownView, "no file name gives nothing to show");
         Require(state.BlocksBack == before.BlocksBack && state.CursorOffset == before.CursorOffset
                     && state.EntryFilterMode == before.EntryFilterMode,
                 "no file name changes nothing");
@@ -104,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkLastShownView(loaded, kViews, report);
         return 0;
     }
-    Require(!report.complete() && report.Lines.empty(), "a failed report has no lines");
+    Require(!report.complete() && report.Document.Rows.empty(), "a failed report has no rows");
     Require(loads == firstFailure, "a report stops at the view that failed");
     Require(report.Failure == MessageFor(firstFailure == failingLoad ? failure : loaded.Outcome),
             "a failed report gives the message of its failed load");

@@ -19,6 +19,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 fuzz_targets=(
   "view_fuzzer     archive  -max_len=8400"
   "report_fuzzer   archive  -max_len=8400"
+  "document_fuzzer archive  -max_len=8400"
+  "since_fuzzer    archive  -max_len=16000"
+  "check_fuzzer    archive  -max_len=16000"
 )
 
 seconds=${1:-60}

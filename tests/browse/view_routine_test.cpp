@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace ortin {
 namespace {
 
@@ -45,6 +47,42 @@ TEST(ViewRoutine, PlainViewOfTheNewestBlock)
     EXPECT_EQ(out.Rows, blockFrom(99));
     EXPECT_EQ(f.state.CursorOffset.bytes(), 8 * 83);  // just older than the block's last row
 }
+
+// Every view hands each row over with the slot it was read from.
+struct SlotCase {
+    const char* name;
+    std::function<void(ViewState&)> command;
+};
+
+class RowSlotsTest : public testing::TestWithParam<SlotCase> {};
+
+TEST_P(RowSlotsTest, EachRowIsTheRecordAtItsSlot)
+{
+    Fixture f(8 * 100);
+    f.state.BlocksBack = 1;
+    ASSERT_TRUE(f.run().reachedTable());  // a cursor to step from
+    GetParam().command(f.state);
+    const ViewOutcome out = f.run();
+    ASSERT_TRUE(out.reachedTable());
+    ASSERT_EQ(out.RowSlots.size(), out.Rows->size());
+    for (std::size_t i = 0; i < out.RowSlots.size(); ++i)
+        EXPECT_EQ(f.loaded.Image.recordAt(out.RowSlots[i]), (*out.Rows)[i]) << "row " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, RowSlotsTest,
+    testing::Values(SlotCase{"plain_block_40", [](ViewState& s) { s.BlocksBack = 40; }},
+                    SlotCase{"step_back", [](ViewState& s) { s.StepBack = true; }},
+                    SlotCase{"step_forward", [](ViewState& s) { s.StepForward = true; }},
+                    SlotCase{"date_search", [](ViewState& s) {
+                                 s.SearchDate = RecordDateText(SlotRecord(50));
+                                 s.DateSearchPending = true;
+                             }},
+                    SlotCase{"entry_selection", [](ViewState& s) {
+                                 s.EntryFilter = SlotRecord(7).EntryNumber;
+                                 s.EntryFilterMode = true;
+                             }}),
+    [](const testing::TestParamInfo<SlotCase>& info) { return std::string(info.param.name); });
 
 struct BlocksBackCase {
     const char* name;
