@@ -62,82 +62,110 @@ constexpr std::string_view kNoTimeText = " ";
 // The device writes the year as two digits of the years 2000 to 2099.
 constexpr int kFirstYear = 2000;
 
-// Appends the decimal form of `value`: one to three digits, no sign or padding.
-void appendDecimal(std::string& out, unsigned value)
-{
-    if (value >= 100)
-        out += static_cast<char>('0' + value / 100);
-    if (value >= 10)
-        out += static_cast<char>('0' + value / 10 % 10);
-    out += static_cast<char>('0' + value % 10);
-}
+// A cell is written into a small buffer first and appended in one go.
+class CellBuffer {
+public:
+    void put(char c) { bytes_[length_++] = c; }
+    void put(std::string_view text)
+    {
+        text.copy(bytes_.data() + length_, text.size());
+        length_ += text.size();
+    }
+    // The decimal form of `value`: one to three digits, no sign or padding.
+    void decimal(unsigned value)
+    {
+        if (value >= 100)
+            put(static_cast<char>('0' + value / 100));
+        if (value >= 10)
+            put(static_cast<char>('0' + value / 10 % 10));
+        put(static_cast<char>('0' + value % 10));
+    }
+    // The two-digit form: "07" for 7, "31" for 31, all digits from 100 on.
+    void twoDigits(std::uint8_t value)
+    {
+        if (value < 10)
+            put('0');
+        decimal(value);
+    }
+    void parts(std::uint8_t first, std::uint8_t second, std::uint8_t third, char separator)
+    {
+        twoDigits(first);
+        put(separator);
+        twoDigits(second);
+        put(separator);
+        twoDigits(third);
+    }
+    void appendTo(std::string& out) const { out.append(bytes_.data(), length_); }
+    std::string text() const { return std::string(bytes_.data(), length_); }
 
-// Appends the two-digit form: "07" for 7, "31" for 31, all digits from 100 on.
-void appendTwoDigits(std::string& out, std::uint8_t value)
-{
-    if (value < 10)
-        out += '0';
-    appendDecimal(out, value);
-}
+private:
+    std::array<char, 64> bytes_;  // the longest cell is an event text of 17 letters
+    std::size_t length_ = 0;
+};
 
-std::string decimal(unsigned value)
-{
-    std::string out;
-    appendDecimal(out, value);
-    return out;
-}
-
-void appendParts(std::string& out, std::uint8_t first, std::uint8_t second, std::uint8_t third, char separator)
-{
-    appendTwoDigits(out, first);
-    out += separator;
-    appendTwoDigits(out, second);
-    out += separator;
-    appendTwoDigits(out, third);
-}
-
-std::string joinParts(std::uint8_t first, std::uint8_t second, std::uint8_t third, char separator)
-{
-    std::string out;
-    appendParts(out, first, second, third, separator);
-    return out;
-}
-
-std::string timeText(std::uint8_t hours, std::uint8_t minutes, std::uint8_t seconds)
-{
-    return joinParts(hours, minutes, seconds, ':');
-}
-
-
-std::string eventCell(std::uint8_t code)
+void eventCell(CellBuffer& out, std::uint8_t code)
 {
     if (const auto text = EventTexts(code))
-        return std::string(*text);
-    return decimal(code);
+        out.put(*text);
+    else
+        out.decimal(code);
 }
 
-std::string entryCell(const ArchiveRecord& record)
+void entryCell(CellBuffer& out, const ArchiveRecord& record)
 {
     const EntryRef entry = EntryOf(record);
-    std::string out;
     switch (entry.Kind) {
     case EntryKind::Input:
-        appendDecimal(out, entry.Number);
-        out += kNoEntryText;
+        out.decimal(entry.Number);
+        out.put(kNoEntryText);
         break;
     case EntryKind::FunctionBlock:
-        out += kBlockPrefix;
-        appendDecimal(out, entry.Number);
+        out.put(kBlockPrefix);
+        out.decimal(entry.Number);
         break;
     case EntryKind::Relay:
-        out += kRelayPrefix;
-        appendDecimal(out, entry.Number);
+        out.put(kRelayPrefix);
+        out.decimal(entry.Number);
         break;
     case EntryKind::None:
-        out += kNoEntryText;
+        out.put(kNoEntryText);
         break;
     }
-    return out;
+}
+
+// Cell `column` of a record that is neither blank nor incorrect.
+void writtenRecordCell(CellBuffer& out, const ArchiveRecord& record, std::size_t column)
+{
+    switch (column) {
+    case 0:
+        eventCell(out, record.EventCode);
+        break;
+    case 1:
+        entryCell(out, record);
+        break;
+    case 2:
+        if (HasNoTime(record))
+            out.put(kNoTimeText);
+        else
+            out.parts(record.Hours, record.Minutes, record.Seconds, ':');
+        break;
+    default:
+        if (!HasNoDate(record))
+            out.parts(record.Day, record.Month, record.Year, '.');
+        break;
+    }
+}
+
+void recordCell(CellBuffer& out, const ArchiveRecord& record, std::size_t column)
+{
+    if (IsIncorrectRecord(record)) {
+        if (column == 0)
+            out.put(kIncorrectRecordText);
+        return;
+    }
+    if (IsBlankRecord(record))
+        return;
+    writtenRecordCell(out, record, column);
 }
 
 }  // namespace
@@ -151,9 +179,9 @@ std::optional<std::string_view> EventTexts(std::uint8_t code)
 
 std::string TwoDigitForm(std::uint8_t value)
 {
-    std::string out;
-    appendTwoDigits(out, value);
-    return out;
+    CellBuffer out;
+    out.twoDigits(value);
+    return out.text();
 }
 
 std::string FormatRecordDateTime(std::uint8_t hours, std::uint8_t minutes, std::uint8_t seconds,
@@ -173,31 +201,42 @@ std::string FormatRecordDateTime(const ArchiveRecord& record)
 {
     if (HasNoTime(record) && HasNoDate(record))
         return {};
-    std::string out;
-    out.reserve(17);
-    appendParts(out, record.Hours, record.Minutes, record.Seconds, ':');
-    out += ' ';
-    appendParts(out, record.Day, record.Month, record.Year, '.');
-    return out;
+    CellBuffer out;
+    out.parts(record.Hours, record.Minutes, record.Seconds, ':');
+    out.put(' ');
+    out.parts(record.Day, record.Month, record.Year, '.');
+    return out.text();
 }
 
 RecordCells RecordCellTexts(const ArchiveRecord& record)
 {
-    if (IsIncorrectRecord(record))
-        return {std::string(kIncorrectRecordText), {}, {}, {}};
-    if (IsBlankRecord(record))
-        return {};
     RecordCells cells;
-    cells[0] = eventCell(record.EventCode);
-    cells[1] = entryCell(record);
-    cells[2] = HasNoTime(record) ? std::string(kNoTimeText) : timeText(record.Hours, record.Minutes, record.Seconds);
-    cells[3] = HasNoDate(record) ? std::string() : RecordDateText(record);
+    for (std::size_t column = 0; column < kCellCount; ++column)
+        AppendRecordCell(cells[column], record, column);
     return cells;
+}
+
+void AppendRecordCell(std::string& out, const ArchiveRecord& record, std::size_t column)
+{
+    CellBuffer cell;
+    recordCell(cell, record, column);
+    cell.appendTo(out);
+}
+
+void AppendRecordCells(std::string& out, const ArchiveRecord& record, std::string_view separator)
+{
+    for (std::size_t column = 0; column < kCellCount; ++column) {
+        if (column > 0)
+            out += separator;
+        AppendRecordCell(out, record, column);
+    }
 }
 
 std::string DateText(std::uint8_t day, std::uint8_t month, std::uint8_t year)
 {
-    return joinParts(day, month, year, '.');
+    CellBuffer out;
+    out.parts(day, month, year, '.');
+    return out.text();
 }
 
 std::string RecordDateText(const ArchiveRecord& record)
@@ -205,24 +244,28 @@ std::string RecordDateText(const ArchiveRecord& record)
     return DateText(record.Day, record.Month, record.Year);
 }
 
-std::optional<std::string> IsoDateTime(const ArchiveRecord& record)
+bool AppendIsoDateTime(std::string& out, const ArchiveRecord& record)
 {
     if (IsBlankRecord(record) || IsIncorrectRecord(record) || !DateTimeInRange(record))
-        return std::nullopt;
+        return false;
     const std::chrono::year_month_day date{std::chrono::year{kFirstYear + record.Year},
                                            std::chrono::month{record.Month}, std::chrono::day{record.Day}};
     if (!date.ok())
-        return std::nullopt;
+        return false;
+    CellBuffer iso;
+    iso.decimal(static_cast<unsigned>(kFirstYear + record.Year) / 100);
+    iso.parts(record.Year, record.Month, record.Day, '-');
+    iso.put('T');
+    iso.parts(record.Hours, record.Minutes, record.Seconds, ':');
+    iso.appendTo(out);
+    return true;
+}
+
+std::optional<std::string> IsoDateTime(const ArchiveRecord& record)
+{
     std::string out;
-    out.reserve(19);
-    appendDecimal(out, static_cast<unsigned>(kFirstYear + record.Year) / 100);
-    appendTwoDigits(out, static_cast<std::uint8_t>(record.Year));
-    out += '-';
-    appendTwoDigits(out, record.Month);
-    out += '-';
-    appendTwoDigits(out, record.Day);
-    out += 'T';
-    appendParts(out, record.Hours, record.Minutes, record.Seconds, ':');
+    if (!AppendIsoDateTime(out, record))
+        return std::nullopt;
     return out;
 }
 

@@ -36,6 +36,8 @@ std::string RecordDateText(const ArchiveRecord& record);
 // blank nor incorrect), its fields are in range and they name a day of the calendar;
 // none otherwise (no time, no date, 31.02, a year 00).
 std::optional<std::string> IsoDateTime(const ArchiveRecord& record);
+// The same appended to `out`; false, and nothing appended, when there is none.
+bool AppendIsoDateTime(std::string& out, const ArchiveRecord& record);
 
 inline constexpr std::size_t kCellCount = 4;
 using RecordCells = std::array<std::string, kCellCount>;  // event, entry, time, date
@@ -44,5 +46,10 @@ using RecordCells = std::array<std::string, kCellCount>;  // event, entry, time,
 // incorrect-record text and three empty texts; a blank record four empty texts.
 // Never fails: every byte combination yields four texts.
 RecordCells RecordCellTexts(const ArchiveRecord& record);
+
+// Cell `column` (0 to 3) of RecordCellTexts appended to `out`, and the four cells joined
+// by `separator`: for callers that write many records into one text.
+void AppendRecordCell(std::string& out, const ArchiveRecord& record, std::size_t column);
+void AppendRecordCells(std::string& out, const ArchiveRecord& record, std::string_view separator);
 
 }  // namespace ortin

@@ -5,6 +5,7 @@
 #include "record_texts.h"
 
 // Std
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -20,6 +21,8 @@
 namespace ortin::cli {
 
 namespace {
+
+using JsonWriter = rapidjson::Writer<rapidjson::StringBuffer>;
 
 constexpr std::string_view kCsvHeader =
     "archive,offset,code,event,entry,time,date,entry_number,entry_kind,datetime";
@@ -51,9 +54,14 @@ std::size_t utf8SequenceLength(std::string_view text)
     return length;
 }
 
+bool needsQuotes(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) { return c == '"' || c == ',' || c == '\r' || c == '\n'; });
+}
+
 void appendCsvField(std::string& out, std::string_view text)
 {
-    if (text.find_first_of("\",\r\n") == std::string_view::npos) {
+    if (!needsQuotes(text)) {
         out += text;
         return;
     }
@@ -88,7 +96,7 @@ void appendNumber(std::string& out, std::int64_t value)
     out.append(digits.data(), result.ptr);
 }
 
-void writeText(rapidjson::Writer<rapidjson::StringBuffer>& json, std::string_view text)
+void writeText(JsonWriter& json, std::string_view text)
 {
     json.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
 }
@@ -143,9 +151,9 @@ std::string CsvRows(const ReportDocument& document, const std::string& archive)
     appendCsvField(archiveField, archive);
     std::string csv;
     csv.reserve((archiveField.size() + kCsvRowBytes) * document.Rows.size());
+    std::string cell;
     for (const auto& row : document.Rows) {
         const ArchiveRecord& record = row.Record;
-        const RecordCells cells = RecordCellTexts(record);
         const EntryRef entry = EntryOf(record);
         csv += archiveField;
         csv += ',';
@@ -153,7 +161,9 @@ std::string CsvRows(const ReportDocument& document, const std::string& archive)
         csv += ',';
         if (!IsBlankRecord(record))
             appendNumber(csv, record.EventCode);
-        for (const auto& cell : cells) {
+        for (std::size_t column = 0; column < kCellCount; ++column) {
+            cell.clear();
+            AppendRecordCell(cell, record, column);
             csv += ',';
             appendCsvField(csv, cell);
         }
@@ -163,8 +173,7 @@ std::string CsvRows(const ReportDocument& document, const std::string& archive)
         csv += ',';
         csv += entryKindText(entry.Kind);
         csv += ',';
-        if (const auto iso = IsoDateTime(record))
-            csv += *iso;
+        AppendIsoDateTime(csv, record);
         csv += kCrLf;
     }
     return csv;
@@ -174,7 +183,7 @@ std::string JsonDocument(const ReportDocument& document, const std::string& arch
 {
     rapidjson::StringBuffer buffer;
     buffer.Reserve(kJsonRecordBytes * (document.Rows.size() + 1));
-    rapidjson::Writer<rapidjson::StringBuffer> json(buffer);
+    JsonWriter json(buffer);
     json.StartObject();
     json.Key("archive");
     writeText(json, ValidUtf8(archive));
@@ -182,9 +191,9 @@ std::string JsonDocument(const ReportDocument& document, const std::string& arch
     writeText(json, ValidUtf8(document.Caption));
     json.Key("records");
     json.StartArray();
+    std::string text;
     for (const auto& row : document.Rows) {
         const ArchiveRecord& record = row.Record;
-        const RecordCells cells = RecordCellTexts(record);
         const EntryRef entry = EntryOf(record);
         json.StartObject();
         json.Key("offset");
@@ -199,9 +208,11 @@ std::string JsonDocument(const ReportDocument& document, const std::string& arch
             json.Null();
         else
             json.Uint(record.EventCode);
-        for (std::size_t i = 0; i < cells.size(); ++i) {
-            json.Key(kCellKeys[i].data(), static_cast<rapidjson::SizeType>(kCellKeys[i].size()));
-            writeText(json, cells[i]);
+        for (std::size_t column = 0; column < kCellCount; ++column) {
+            json.Key(kCellKeys[column].data(), static_cast<rapidjson::SizeType>(kCellKeys[column].size()));
+            text.clear();
+            AppendRecordCell(text, record, column);
+            writeText(json, text);
         }
         json.Key("entry_number");
         if (entry.Kind == EntryKind::None)
@@ -214,17 +225,18 @@ std::string JsonDocument(const ReportDocument& document, const std::string& arch
         else
             writeText(json, entryKindText(entry.Kind));
         json.Key("datetime");
-        if (const auto iso = IsoDateTime(record))
-            writeText(json, *iso);
+        text.clear();
+        if (AppendIsoDateTime(text, record))
+            writeText(json, text);
         else
             json.Null();
         json.EndObject();
     }
     json.EndArray();
     json.EndObject();
-    std::string text(buffer.GetString(), buffer.GetSize());
-    text += '\n';
-    return text;
+    std::string written(buffer.GetString(), buffer.GetSize());
+    written += '\n';
+    return written;
 }
 
 std::string CheckSummaryText(const std::string& fileName, const ArchiveCheck& check)
@@ -262,7 +274,7 @@ std::string CheckSummaryText(const std::string& fileName, const ArchiveCheck& ch
 std::string CheckJson(const std::string& fileName, const ArchiveCheck& check)
 {
     rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> json(buffer);
+    JsonWriter json(buffer);
     const auto count = [&](const char* key, std::size_t value) {
         json.Key(key);
         if (check.Empty)

@@ -84,7 +84,7 @@ std::string ReportText(const ReportDocument& document)
         text += '\n';
     }
     for (const auto& row : document.Rows) {
-        AppendReportLine(text, RecordCellTexts(row.Record));
+        AppendRecordCells(text, row.Record, kCellSeparator);
         text += '\n';
     }
     return text;
