@@ -99,7 +99,7 @@ public:
     std::string text() const { return std::string(bytes_.data(), length_); }
 
 private:
-    std::array<char, 64> bytes_;  // the longest cell is an event text of 17 letters
+    std::array<char, 160> bytes_;  // room for the four cells of any record and their separators
     std::size_t length_ = 0;
 };
 
@@ -225,11 +225,13 @@ void AppendRecordCell(std::string& out, const ArchiveRecord& record, std::size_t
 
 void AppendRecordCells(std::string& out, const ArchiveRecord& record, std::string_view separator)
 {
+    CellBuffer line;
     for (std::size_t column = 0; column < kCellCount; ++column) {
         if (column > 0)
-            out += separator;
-        AppendRecordCell(out, record, column);
+            line.put(separator);
+        recordCell(line, record, column);
     }
+    line.appendTo(out);
 }
 
 std::string DateText(std::uint8_t day, std::uint8_t month, std::uint8_t year)

@@ -48,7 +48,7 @@ using RecordCells = std::array<std::string, kCellCount>;  // event, entry, time,
 RecordCells RecordCellTexts(const ArchiveRecord& record);
 
 // Cell `column` (0 to 3) of RecordCellTexts appended to `out`, and the four cells joined
-// by `separator`: for callers that write many records into one text.
+// by `separator` (at most 16 bytes): for callers that write many records into one text.
 void AppendRecordCell(std::string& out, const ArchiveRecord& record, std::size_t column);
 void AppendRecordCells(std::string& out, const ArchiveRecord& record, std::string_view separator);
 
