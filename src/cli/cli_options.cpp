@@ -338,13 +338,21 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
     return parsed;
 }
 
-std::string FullPathFor(const std::string& argument)
+std::string FullPathFor(const std::string& argument) { return FullPathFor(argument, {}); }
+
+std::string FullPathFor(const std::string& argument, const std::filesystem::path& folder)
 {
     namespace fs = std::filesystem;
-    std::error_code error;
-    const fs::path absolute = fs::absolute(fs::path(argument), error);
-    if (error)
-        return argument;
+    const fs::path given(argument);
+    fs::path absolute;
+    if (given.is_absolute() || folder.empty()) {
+        std::error_code error;
+        absolute = fs::absolute(given, error);
+        if (error)
+            return argument;
+    } else {
+        absolute = folder / given;
+    }
     fs::path full;
     for (const auto& part : absolute) {
         if (part != ".")

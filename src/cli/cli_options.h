@@ -3,6 +3,7 @@
 // Every message is Russian; the caller prints it with the short help and exits 2.
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,6 +56,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
 // relative argument is taken from the current folder; "." parts are dropped, ".."
 // parts are kept (a lexical "a/.." could name another folder through a link).
 std::string FullPathFor(const std::string& argument);
+// The same, a relative argument taken from `folder` (empty: the current folder).
+std::string FullPathFor(const std::string& argument, const std::filesystem::path& folder);
 
 // The full Russian help (--help) and the short one printed after a usage error.
 std::string_view HelpText();

@@ -57,11 +57,11 @@ int usage(std::ostream& err, const std::string& message)
 
 bool isStandardInput(const std::string& typed) { return typed == kStandardStream; }
 
-// The name in the caption: the full path, as the window's file dialog gives it;
-// standard input keeps its "-".
-std::string documentName(const std::string& typed)
+// The name in the caption: the full path, as the window's file dialog gives it, from
+// the folder the run started in; standard input keeps its "-".
+std::string documentName(const std::string& typed, const fs::path& folder)
 {
-    return isStandardInput(typed) ? typed : FullPathFor(typed);
+    return isStandardInput(typed) ? typed : FullPathFor(typed, folder);
 }
 
 // Reads `in` to its end, handing over every piece; false on a read error.
@@ -121,6 +121,7 @@ struct FileResult {
 // What every input shares: the options, the previous readout of --since, standard input.
 struct RunContext {
     const CliOptions& Options;
+    const fs::path& Folder;  // the current folder, looked up once
     const std::optional<LoadResult>& Previous;
     const std::optional<StandardInput>& Stdin;
 };
@@ -221,7 +222,7 @@ Documented sinceReadout(const RunContext& context, const std::string& typed, con
         messages += NoOverlapLine(typed, previousTyped);
         return whole;
     }
-    whole.Document->Caption = PlainCaption(name) + std::string(kSinceSeparator) + documentName(previousTyped);
+    whole.Document->Caption = PlainCaption(name) + std::string(kSinceSeparator) + documentName(previousTyped, context.Folder);
     whole.Document->Rows.resize(overlap->NewRecords);
     if (whole.Document->Rows.empty())
         messages += NothingNewLine(typed, previousTyped);
@@ -275,7 +276,7 @@ FileResult processOne(const RunContext& context, std::size_t index, const Output
         return refused;
     }
     try {
-        const std::string name = documentName(typed);
+        const std::string name = documentName(typed, context.Folder);
         FileResult result =
             options.Mode == Selection::Check ? checkOne(context, typed, name) : documentOne(context, typed, name);
         if (result.Bytes && options.Encoding == OutputEncoding::Cp1251) {
@@ -305,7 +306,8 @@ int run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
     // Where to write, decided and checked before anything is read.
     const OutputSink::Kind kind = OutputSink::KindFor(options.Output);
     const fs::path outputPath = kind == OutputSink::Kind::Stream ? fs::path() : fs::path(*options.Output);
-    const ArchiveIdentities inputs(options.Archives);
+    // Which files the archives are, to keep an output off them: only an output to files needs it.
+    const ArchiveIdentities inputs(kind == OutputSink::Kind::Stream ? std::vector<std::string>() : options.Archives);
     if (kind == OutputSink::Kind::File && inputs.contains(outputPath))
         return usage(err, "-o указывает на один из файлов архивов, а они не перезаписываются");
 
@@ -337,7 +339,9 @@ int run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
             return kExitFileFailed;
         }
     }
-    const RunContext context{options, previous, stdinInput};
+    std::error_code noFolder;
+    const fs::path folder = fs::current_path(noFolder);
+    const RunContext context{options, folder, previous, stdinInput};
 
     // csv documents that follow one another in one output share one header.
     const bool csv = options.Format == OutputFormat::Csv && options.Mode != Selection::Check;

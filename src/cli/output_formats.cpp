@@ -15,18 +15,17 @@
 
 // third party
 #include <iconv.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 namespace ortin::cli {
 
 namespace {
 
-using JsonWriter = rapidjson::Writer<rapidjson::StringBuffer>;
 
 constexpr std::string_view kCsvHeader =
     "archive,offset,code,event,entry,time,date,entry_number,entry_kind,datetime";
-constexpr std::array<std::string_view, kCellCount> kCellKeys = {"event", "entry", "time", "date"};
+constexpr std::array<std::string_view, kCellCount> kCellKeys = {",\"event\":", ",\"entry\":", ",\"time\":",
+                                                                 ",\"date\":"};
+constexpr std::string_view kJsonNull = "null";
 constexpr std::size_t kCsvRowBytes = 96;       // room for a csv row, the archive's name apart
 constexpr std::size_t kJsonRecordBytes = 256;  // room for a json record
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD
@@ -96,10 +95,32 @@ void appendNumber(std::string& out, std::int64_t value)
     out.append(digits.data(), result.ptr);
 }
 
-void writeText(JsonWriter& json, std::string_view text)
+// A JSON string (RFC 8259) of UTF-8 text: quotes, backslashes and control characters
+// escaped, everything else as it is.
+void appendJsonString(std::string& out, std::string_view text)
 {
-    json.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+    out += '"';
+    const auto plain = [](char c) { return c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20; };
+    if (std::all_of(text.begin(), text.end(), plain)) {
+        out += text;
+    } else {
+        for (const char c : text) {
+            if (plain(c)) {
+                out += c;
+            } else if (c == '"' || c == '\\') {
+                out += '\\';
+                out += c;
+            } else {
+                std::array<char, 8> escaped{};
+                std::snprintf(escaped.data(), escaped.size(), "\\u%04x", static_cast<unsigned char>(c));
+                out += escaped.data();
+            }
+        }
+    }
+    out += '"';
 }
+
+std::string_view jsonBool(bool value) { return value ? "true" : "false"; }
 
 std::string yesNo(bool value) { return value ? "да" : "нет"; }
 
@@ -181,62 +202,59 @@ std::string CsvRows(const ReportDocument& document, const std::string& archive)
 
 std::string JsonDocument(const ReportDocument& document, const std::string& archive)
 {
-    rapidjson::StringBuffer buffer;
-    buffer.Reserve(kJsonRecordBytes * (document.Rows.size() + 1));
-    JsonWriter json(buffer);
-    json.StartObject();
-    json.Key("archive");
-    writeText(json, ValidUtf8(archive));
-    json.Key("caption");
-    writeText(json, ValidUtf8(document.Caption));
-    json.Key("records");
-    json.StartArray();
-    std::string text;
+    std::string json;
+    json.reserve(kJsonRecordBytes * (document.Rows.size() + 1));
+    json += "{\"archive\":";
+    appendJsonString(json, ValidUtf8(archive));
+    json += ",\"caption\":";
+    appendJsonString(json, ValidUtf8(document.Caption));
+    json += ",\"records\":[";
+    std::string cell;
+    bool first = true;
     for (const auto& row : document.Rows) {
         const ArchiveRecord& record = row.Record;
         const EntryRef entry = EntryOf(record);
-        json.StartObject();
-        json.Key("offset");
-        json.Int(row.Slot.bytes());
-        json.Key("bytes");
-        json.StartArray();
-        for (const std::uint8_t byte : record.toBytes())
-            json.Uint(byte);
-        json.EndArray();
-        json.Key("code");
-        if (IsBlankRecord(record))
-            json.Null();
-        else
-            json.Uint(record.EventCode);
-        for (std::size_t column = 0; column < kCellCount; ++column) {
-            json.Key(kCellKeys[column].data(), static_cast<rapidjson::SizeType>(kCellKeys[column].size()));
-            text.clear();
-            AppendRecordCell(text, record, column);
-            writeText(json, text);
+        json += first ? "{\"offset\":" : ",{\"offset\":";
+        first = false;
+        appendNumber(json, row.Slot.bytes());
+        json += ",\"bytes\":[";
+        const auto bytes = record.toBytes();
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            if (i > 0)
+                json += ',';
+            appendNumber(json, bytes[i]);
         }
-        json.Key("entry_number");
+        json += "],\"code\":";
+        if (IsBlankRecord(record))
+            json += kJsonNull;
+        else
+            appendNumber(json, record.EventCode);
+        for (std::size_t column = 0; column < kCellCount; ++column) {
+            json += kCellKeys[column];
+            cell.clear();
+            AppendRecordCell(cell, record, column);
+            appendJsonString(json, cell);
+        }
+        json += ",\"entry_number\":";
         if (entry.Kind == EntryKind::None)
-            json.Null();
+            json += kJsonNull;
         else
-            json.Uint(entry.Number);
-        json.Key("entry_kind");
+            appendNumber(json, entry.Number);
+        json += ",\"entry_kind\":";
         if (entry.Kind == EntryKind::None)
-            json.Null();
+            json += kJsonNull;
         else
-            writeText(json, entryKindText(entry.Kind));
-        json.Key("datetime");
-        text.clear();
-        if (AppendIsoDateTime(text, record))
-            writeText(json, text);
+            appendJsonString(json, entryKindText(entry.Kind));
+        json += ",\"datetime\":";
+        cell.clear();
+        if (AppendIsoDateTime(cell, record))
+            appendJsonString(json, cell);
         else
-            json.Null();
-        json.EndObject();
+            json += kJsonNull;
+        json += '}';
     }
-    json.EndArray();
-    json.EndObject();
-    std::string written(buffer.GetString(), buffer.GetSize());
-    written += '\n';
-    return written;
+    json += "]}\n";
+    return json;
 }
 
 std::string CheckSummaryText(const std::string& fileName, const ArchiveCheck& check)
@@ -273,52 +291,44 @@ std::string CheckSummaryText(const std::string& fileName, const ArchiveCheck& ch
 
 std::string CheckJson(const std::string& fileName, const ArchiveCheck& check)
 {
-    rapidjson::StringBuffer buffer;
-    JsonWriter json(buffer);
-    const auto count = [&](const char* key, std::size_t value) {
-        json.Key(key);
+    std::string json = "{\"archive\":";
+    appendJsonString(json, ValidUtf8(fileName));
+    json += ",\"sha256\":";
+    appendJsonString(json, check.Sha256);
+    json += ",\"file_bytes\":";
+    appendNumber(json, static_cast<std::int64_t>(check.FileBytes));
+    json += ",\"write_offset\":";
+    appendNumber(json, check.WriteOffset);
+    json += ",\"write_offset_in_range\":";
+    json += jsonBool(check.WriteOffsetInRange);
+    json += ",\"empty\":";
+    json += jsonBool(check.Empty);
+    json += ",\"wrapped\":";
+    json += check.Empty ? kJsonNull : jsonBool(check.Wrapped);
+    const auto count = [&](std::string_view key, std::size_t value) {
+        json += key;
         if (check.Empty)
-            json.Null();
+            json += kJsonNull;
         else
-            json.Uint64(value);
+            appendNumber(json, static_cast<std::int64_t>(value));
     };
-    const auto dateTime = [&](const char* key, const std::optional<std::string>& value) {
-        json.Key(key);
+    count(",\"blank_records\":", check.BlankRecords);
+    count(",\"incorrect_records\":", check.IncorrectRecords);
+    count(",\"out_of_range_records\":", check.OutOfRangeRecords);
+    count(",\"backwards_records\":", check.BackwardsRecords);
+    const auto dateTime = [&](std::string_view key, const std::optional<std::string>& value) {
+        json += key;
         if (check.Empty || !value)
-            json.Null();
+            json += kJsonNull;
         else
-            writeText(json, *value);
+            appendJsonString(json, *value);
     };
-    json.StartObject();
-    json.Key("archive");
-    writeText(json, ValidUtf8(fileName));
-    json.Key("sha256");
-    writeText(json, check.Sha256);
-    json.Key("file_bytes");
-    json.Uint64(check.FileBytes);
-    json.Key("write_offset");
-    json.Int(check.WriteOffset);
-    json.Key("write_offset_in_range");
-    json.Bool(check.WriteOffsetInRange);
-    json.Key("empty");
-    json.Bool(check.Empty);
-    json.Key("wrapped");
-    if (check.Empty)
-        json.Null();
-    else
-        json.Bool(check.Wrapped);
-    count("blank_records", check.BlankRecords);
-    count("incorrect_records", check.IncorrectRecords);
-    count("out_of_range_records", check.OutOfRangeRecords);
-    count("backwards_records", check.BackwardsRecords);
-    dateTime("newest", check.NewestDateTime);
-    dateTime("oldest", check.OldestDateTime);
-    json.Key("damaged");
-    json.Bool(check.damaged());
-    json.EndObject();
-    std::string text(buffer.GetString(), buffer.GetSize());
-    text += '\n';
-    return text;
+    dateTime(",\"newest\":", check.NewestDateTime);
+    dateTime(",\"oldest\":", check.OldestDateTime);
+    json += ",\"damaged\":";
+    json += jsonBool(check.damaged());
+    json += "}\n";
+    return json;
 }
 
 std::string ValidUtf8(std::string_view text)

@@ -502,6 +502,15 @@ TEST(CsvDocument, BomGoesFirst)
     EXPECT_EQ(CsvDocument(ReportDocument{}, "x.dat", true), "\xEF\xBB\xBF" + CsvHeader(false));
 }
 
+TEST(JsonDocument, EscapesQuotesBackslashesAndControlCharacters)
+{
+    ReportDocument document;
+    document.Caption = "Архив: файл /a/\"b\\c\td\x01.dat";
+    const auto json = nlohmann::json::parse(JsonDocument(document, "/a/\"b\\c\td\x01.dat"));
+    EXPECT_EQ(json.at("caption"), document.Caption);
+    EXPECT_EQ(json.at("archive"), "/a/\"b\\c\td\x01.dat");
+}
+
 TEST(JsonDocument, ReplacesBytesOfAPathThatAreNotUtf8)
 {
     ReportDocument document;
