@@ -95,12 +95,16 @@ void appendNumber(std::string& out, std::int64_t value)
     out.append(digits.data(), result.ptr);
 }
 
+constexpr auto isPlainJsonCharacter = [](char c) {
+    return c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20;
+};
+
 // A JSON string (RFC 8259) of UTF-8 text: quotes, backslashes and control characters
 // escaped, everything else as it is.
 void appendJsonString(std::string& out, std::string_view text)
 {
     out += '"';
-    const auto plain = [](char c) { return c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20; };
+    const auto plain = isPlainJsonCharacter;
     if (std::all_of(text.begin(), text.end(), plain)) {
         out += text;
     } else {
@@ -119,6 +123,42 @@ void appendJsonString(std::string& out, std::string_view text)
     }
     out += '"';
 }
+
+// One record's JSON object, written into a fixed buffer: its cells are at most a few
+// dozen bytes, so even escaped in full they fit.
+class JsonRecord {
+public:
+    void clear() { length_ = 0; }
+    void put(char c) { bytes_[length_++] = c; }
+    void put(std::string_view text)
+    {
+        text.copy(bytes_.data() + length_, text.size());
+        length_ += text.size();
+    }
+    void number(std::int64_t value)
+    {
+        length_ = static_cast<std::size_t>(
+            std::to_chars(bytes_.data() + length_, bytes_.data() + bytes_.size(), value).ptr - bytes_.data());
+    }
+    void string(std::string_view text)
+    {
+        if (text.size() > kMaxCellBytes || !std::all_of(text.begin(), text.end(), isPlainJsonCharacter)) {
+            std::string escaped;
+            appendJsonString(escaped, text);
+            put(escaped);
+            return;
+        }
+        put('"');
+        put(text);
+        put('"');
+    }
+    std::string_view text() const { return {bytes_.data(), length_}; }
+
+private:
+    static constexpr std::size_t kMaxCellBytes = 128;
+    std::array<char, 2048> bytes_;
+    std::size_t length_ = 0;
+};
 
 std::string_view jsonBool(bool value) { return value ? "true" : "false"; }
 
@@ -210,48 +250,52 @@ std::string JsonDocument(const ReportDocument& document, const std::string& arch
     appendJsonString(json, ValidUtf8(document.Caption));
     json += ",\"records\":[";
     std::string cell;
+    JsonRecord object;
     bool first = true;
     for (const auto& row : document.Rows) {
+        // Each record is written whole into `object`, then added in one go.
         const ArchiveRecord& record = row.Record;
         const EntryRef entry = EntryOf(record);
-        json += first ? "{\"offset\":" : ",{\"offset\":";
+        object.clear();
+        object.put(first ? "{\"offset\":" : ",{\"offset\":");
         first = false;
-        appendNumber(json, row.Slot.bytes());
-        json += ",\"bytes\":[";
+        object.number(row.Slot.bytes());
+        object.put(",\"bytes\":[");
         const auto bytes = record.toBytes();
         for (std::size_t i = 0; i < bytes.size(); ++i) {
             if (i > 0)
-                json += ',';
-            appendNumber(json, bytes[i]);
+                object.put(',');
+            object.number(bytes[i]);
         }
-        json += "],\"code\":";
+        object.put("],\"code\":");
         if (IsBlankRecord(record))
-            json += kJsonNull;
+            object.put(kJsonNull);
         else
-            appendNumber(json, record.EventCode);
+            object.number(record.EventCode);
         for (std::size_t column = 0; column < kCellCount; ++column) {
-            json += kCellKeys[column];
+            object.put(kCellKeys[column]);
             cell.clear();
             AppendRecordCell(cell, record, column);
-            appendJsonString(json, cell);
+            object.string(cell);
         }
-        json += ",\"entry_number\":";
+        object.put(",\"entry_number\":");
         if (entry.Kind == EntryKind::None)
-            json += kJsonNull;
+            object.put(kJsonNull);
         else
-            appendNumber(json, entry.Number);
-        json += ",\"entry_kind\":";
+            object.number(entry.Number);
+        object.put(",\"entry_kind\":");
         if (entry.Kind == EntryKind::None)
-            json += kJsonNull;
+            object.put(kJsonNull);
         else
-            appendJsonString(json, entryKindText(entry.Kind));
-        json += ",\"datetime\":";
+            object.string(entryKindText(entry.Kind));
+        object.put(",\"datetime\":");
         cell.clear();
         if (AppendIsoDateTime(cell, record))
-            appendJsonString(json, cell);
+            object.string(cell);
         else
-            json += kJsonNull;
-        json += '}';
+            object.put(kJsonNull);
+        object.put('}');
+        json += object.text();
     }
     json += "]}\n";
     return json;
