@@ -12,22 +12,6 @@ std::array<std::uint8_t, kRecordBytes> ArchiveRecord::toBytes() const
     return {EventCode, EntryNumber, Seconds, Minutes, Hours, Day, Month, Year};
 }
 
-bool IsBlankRecord(const ArchiveRecord& record)
-{
-    return record.EventCode == 0 && record.EntryNumber == 0 && record.Seconds == 0 && record.Minutes == 0
-        && record.Hours == 0 && record.Day == 0 && record.Month == 0;
-}
-
-bool IsIncorrectRecord(const ArchiveRecord& record) { return record.EventCode == kIncorrectEvent; }
-
-bool IsEntryEvent(std::uint8_t eventCode) { return eventCode <= kLastEntryEventCode; }
-
-bool IsRelayEvent(std::uint8_t eventCode) { return eventCode == kRelayOffCode || eventCode == kRelayOnCode; }
-
-bool HasNoTime(const ArchiveRecord& r) { return r.Hours == kNoValue && r.Minutes == kNoValue && r.Seconds == kNoValue; }
-
-bool HasNoDate(const ArchiveRecord& r) { return r.Day == kNoValue && r.Month == kNoValue && r.Year == kNoValue; }
-
 bool TimeInRange(const ArchiveRecord& r) { return r.Hours <= 23 && r.Minutes <= 59 && r.Seconds <= 59; }
 
 bool DateInRange(const ArchiveRecord& r)

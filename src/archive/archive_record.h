@@ -27,19 +27,29 @@ struct ArchiveRecord {
 };
 
 // A never-written slot: bytes 0 to 6 all zero; the year byte plays no part.
-bool IsBlankRecord(const ArchiveRecord& record);
+inline bool IsBlankRecord(const ArchiveRecord& record)
+{
+    return record.EventCode == 0 && record.EntryNumber == 0 && record.Seconds == 0 && record.Minutes == 0
+        && record.Hours == 0 && record.Day == 0 && record.Month == 0;
+}
 
 // A record that holds no valid event: event code 255.
-bool IsIncorrectRecord(const ArchiveRecord& record);
+inline bool IsIncorrectRecord(const ArchiveRecord& record) { return record.EventCode == kIncorrectEvent; }
 
 // Event codes 0 to 4 name an event of an entry (an input or a function block);
 // 50 and 51 switch a relay.
-bool IsEntryEvent(std::uint8_t eventCode);
-bool IsRelayEvent(std::uint8_t eventCode);
+inline bool IsEntryEvent(std::uint8_t eventCode) { return eventCode <= kLastEntryEventCode; }
+inline bool IsRelayEvent(std::uint8_t eventCode) { return eventCode == kRelayOffCode || eventCode == kRelayOnCode; }
 
 // The three time bytes, or the three date bytes, all 255: the record has no time, or no date.
-bool HasNoTime(const ArchiveRecord& record);
-bool HasNoDate(const ArchiveRecord& record);
+inline bool HasNoTime(const ArchiveRecord& r)
+{
+    return r.Hours == kNoValue && r.Minutes == kNoValue && r.Seconds == kNoValue;
+}
+inline bool HasNoDate(const ArchiveRecord& r)
+{
+    return r.Day == kNoValue && r.Month == kNoValue && r.Year == kNoValue;
+}
 
 // Hours 0..23, minutes and seconds 0..59.
 bool TimeInRange(const ArchiveRecord& record);

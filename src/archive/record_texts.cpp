@@ -62,6 +62,11 @@ constexpr std::string_view kNoTimeText = " ";
 // The device writes the year as two digits of the years 2000 to 2099.
 constexpr int kFirstYear = 2000;
 
+constexpr std::string_view kTwoDigits =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // A cell is written into a small buffer first and appended in one go.
 class CellBuffer {
 public:
@@ -83,9 +88,12 @@ public:
     // The two-digit form: "07" for 7, "31" for 31, all digits from 100 on.
     void twoDigits(std::uint8_t value)
     {
-        if (value < 10)
-            put('0');
-        decimal(value);
+        if (value >= 100) {
+            decimal(value);
+            return;
+        }
+        put(kTwoDigits[2 * value]);
+        put(kTwoDigits[2 * value + 1]);
     }
     void parts(std::uint8_t first, std::uint8_t second, std::uint8_t third, char separator)
     {

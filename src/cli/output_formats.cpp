@@ -135,6 +135,15 @@ public:
         text.copy(bytes_.data() + length_, text.size());
         length_ += text.size();
     }
+    // 0 to 255, the value of a byte.
+    void byte(std::uint8_t value)
+    {
+        if (value >= 100)
+            put(static_cast<char>('0' + value / 100));
+        if (value >= 10)
+            put(static_cast<char>('0' + value / 10 % 10));
+        put(static_cast<char>('0' + value % 10));
+    }
     void number(std::int64_t value)
     {
         length_ = static_cast<std::size_t>(
@@ -148,6 +157,15 @@ public:
             put(escaped);
             return;
         }
+        put('"');
+        put(text);
+        put('"');
+    }
+    // A text of the record formatter (a cell, an ISO date-time, an entry kind): letters,
+    // digits, blanks and punctuation that JSON takes as they are (an output test checks
+    // the cells of every event code, the fuzz target every record).
+    void formatterString(std::string_view text)
+    {
         put('"');
         put(text);
         put('"');
@@ -265,33 +283,33 @@ std::string JsonDocument(const ReportDocument& document, const std::string& arch
         for (std::size_t i = 0; i < bytes.size(); ++i) {
             if (i > 0)
                 object.put(',');
-            object.number(bytes[i]);
+            object.byte(bytes[i]);
         }
         object.put("],\"code\":");
         if (IsBlankRecord(record))
             object.put(kJsonNull);
         else
-            object.number(record.EventCode);
+            object.byte(record.EventCode);
         for (std::size_t column = 0; column < kCellCount; ++column) {
             object.put(kCellKeys[column]);
             cell.clear();
             AppendRecordCell(cell, record, column);
-            object.string(cell);
+            object.formatterString(cell);
         }
         object.put(",\"entry_number\":");
         if (entry.Kind == EntryKind::None)
             object.put(kJsonNull);
         else
-            object.number(entry.Number);
+            object.byte(entry.Number);
         object.put(",\"entry_kind\":");
         if (entry.Kind == EntryKind::None)
             object.put(kJsonNull);
         else
-            object.string(entryKindText(entry.Kind));
+            object.formatterString(entryKindText(entry.Kind));
         object.put(",\"datetime\":");
         cell.clear();
         if (AppendIsoDateTime(cell, record))
-            object.string(cell);
+            object.formatterString(cell);
         else
             object.put(kJsonNull);
         object.put('}');
