@@ -230,7 +230,6 @@ std::string CsvRows(const ReportDocument& document, const std::string& archive)
     appendCsvField(archiveField, archive);
     std::string csv;
     csv.reserve((archiveField.size() + kCsvRowBytes) * document.Rows.size());
-    std::string cell;
     for (const auto& row : document.Rows) {
         const ArchiveRecord& record = row.Record;
         const EntryRef entry = EntryOf(record);
@@ -240,12 +239,10 @@ std::string CsvRows(const ReportDocument& document, const std::string& archive)
         csv += ',';
         if (!IsBlankRecord(record))
             appendNumber(csv, record.EventCode);
-        for (std::size_t column = 0; column < kCellCount; ++column) {
-            cell.clear();
-            AppendRecordCell(cell, record, column);
-            csv += ',';
-            appendCsvField(csv, cell);
-        }
+        // The formatter's texts hold no quote, comma or line break (an output test checks
+        // the cells of every event code): they go in unquoted.
+        csv += ',';
+        AppendRecordCells(csv, record, ",");
         csv += ',';
         if (entry.Kind != EntryKind::None)
             appendNumber(csv, entry.Number);
