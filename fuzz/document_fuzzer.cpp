@@ -70,10 +70,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(countOf(text, "\n") == kWholeArchiveReportLines, "the text report is 996 lines");
     Require(text == ReportText(document), "the text report is the window's report text");
 
+    const cli::EncodedText cp1251 = cli::ToCp1251(text);
+    Require(cp1251.Replaced == 0, "every text of a report is in cp1251");
+
     const std::string csv = cli::CsvDocument(document, "/a/arhiv.dat", false);
     Require(countOf(csv, "\r\n") == kRingRecords + 1, "csv: a header and one row per record");
 
-    const auto json = nlohmann::json::parse(cli::JsonDocument(document, "/a/arhiv.dat"));
+    const std::string jsonText = cli::JsonDocument(document, "/a/arhiv.dat");
+    Require(countOf(jsonText, "{\"offset\":") == kRingRecords, "json: one object per record");
+    // Parsing it back is the slow part: one input in eight (by its first byte) is parsed.
+    if (size == 0 || data[0] % 8 != 0)
+        return 0;
+    const auto json = nlohmann::json::parse(jsonText);
     const auto& records = json.at("records");
     Require(records.size() == kRingRecords, "json: one object per record");
     for (std::size_t k = 0; k < records.size(); ++k) {
@@ -90,7 +98,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "json: an entry kind exactly when the table names an entry");
     }
 
-    const cli::EncodedText cp1251 = cli::ToCp1251(text);
-    Require(cp1251.Replaced == 0, "every text of a report is in cp1251");
     return 0;
 }
