@@ -14,9 +14,11 @@
 // Std
 #include <algorithm>
 #include <array>
-#include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <span>
@@ -28,7 +30,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kBatch = 128;  // inputs held in memory at once
 constexpr unsigned kMaxWorkers = 8;
 constexpr std::string_view kSinceSeparator = "  новые записи после ";
 constexpr std::string_view kStandardInputStem = "stdin";
@@ -294,6 +295,59 @@ FileResult processOne(const RunContext& context, std::size_t index, const Output
     }
 }
 
+// The results of the inputs, handed from the workers to the writer in input order.
+// The workers run at most kAhead inputs ahead of the writer, so the memory held stays
+// bounded however many inputs there are.
+class InOrderResults {
+public:
+    explicit InOrderResults(std::size_t count) : count_(count) {}
+
+    // The next input to work on; `count` when there is none left or the run stopped.
+    // Waits while the workers are too far ahead of the writer.
+    std::size_t take()
+    {
+        std::unique_lock lock(mutex_);
+        if (stopped_ || nextToTake_ >= count_)
+            return count_;
+        const std::size_t index = nextToTake_++;
+        changed_.wait(lock, [&] { return stopped_ || index < written_ + kAhead; });
+        return stopped_ ? count_ : index;
+    }
+    void put(std::size_t index, FileResult result)
+    {
+        const std::lock_guard lock(mutex_);
+        done_.emplace(index, std::move(result));
+        changed_.notify_all();
+    }
+    // The result of input `index`, the one after the last taken by next(), once ready.
+    FileResult next(std::size_t index)
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return done_.contains(index); });
+        auto node = done_.extract(index);
+        written_ = index + 1;
+        changed_.notify_all();
+        return std::move(node.mapped());
+    }
+    // No more inputs are taken; the workers end after the one they are on.
+    void stop()
+    {
+        const std::lock_guard lock(mutex_);
+        stopped_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    static constexpr std::size_t kAhead = 128;  // results held at most
+    const std::size_t count_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::map<std::size_t, FileResult> done_;
+    std::size_t nextToTake_ = 0;
+    std::size_t written_ = 0;
+    bool stopped_ = false;
+};
+
 // How many inputs to work on at once: one per processor, and no more than the inputs.
 unsigned workersFor(std::size_t inputs)
 {
@@ -347,47 +401,42 @@ int run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
     const bool csv = options.Format == OutputFormat::Csv && options.Mode != Selection::Check;
     bool headerWritten = false;
 
-    // The inputs are worked on a batch at a time, several at once; their outputs and
-    // messages are written in the order of the inputs.
+    // The inputs are worked on by the workers, several at once, while this thread writes
+    // their outputs and messages in the order of the inputs as soon as each is ready.
     bool anyFailed = false;
     bool anyNothingFound = false;
     bool anyDamaged = false;
     const std::size_t count = options.Archives.size();
-    const unsigned workers = workersFor(count);
-    for (std::size_t begin = 0; begin < count; begin += kBatch) {
-        const std::size_t end = std::min(count, begin + kBatch);
-        std::vector<FileResult> results(end - begin);
-        std::atomic<std::size_t> next = begin;
-        const auto work = [&] {
-            for (std::size_t i = next++; i < end; i = next++)
-                results[i - begin] = processOne(context, i, sink, inputs);
-        };
-        {
-            std::vector<std::jthread> helpers;
-            try {
-                for (unsigned w = 1; w < workers && w < end - begin; ++w)
-                    helpers.emplace_back(work);
-            } catch (const std::exception&) {
-                // No more threads to be had: the ones there are do the work.
-            }
-            work();
+    InOrderResults results(count);
+    const auto work = [&] {
+        for (std::size_t i = results.take(); i < count; i = results.take())
+            results.put(i, processOne(context, i, sink, inputs));
+    };
+    std::vector<std::jthread> workers;
+    try {
+        for (unsigned w = 0; w < workersFor(count); ++w)
+            workers.emplace_back(work);
+    } catch (const std::exception&) {
+        // No more threads to be had: the ones there are do the work.
+    }
+    if (workers.empty())
+        workers.emplace_back(work);
+    for (std::size_t i = 0; i < count; ++i) {
+        FileResult result = results.next(i);
+        err << result.Messages;
+        anyFailed = anyFailed || result.Outcome == InputOutcome::Failed;
+        anyNothingFound = anyNothingFound || result.Outcome == InputOutcome::NothingFound;
+        anyDamaged = anyDamaged || result.Outcome == InputOutcome::Damaged;
+        if (!result.Bytes)
+            continue;
+        if (csv && (sink.isFolder() || !headerWritten)) {
+            result.Bytes->insert(0, CsvHeader(options.Bom));
+            headerWritten = true;
         }
-        for (std::size_t i = begin; i < end; ++i) {
-            FileResult& result = results[i - begin];
-            err << result.Messages;
-            anyFailed = anyFailed || result.Outcome == InputOutcome::Failed;
-            anyNothingFound = anyNothingFound || result.Outcome == InputOutcome::NothingFound;
-            anyDamaged = anyDamaged || result.Outcome == InputOutcome::Damaged;
-            if (!result.Bytes)
-                continue;
-            if (csv && (sink.isFolder() || !headerWritten)) {
-                result.Bytes->insert(0, CsvHeader(options.Bom));
-                headerWritten = true;
-            }
-            if (!sink.write(i, *result.Bytes)) {
-                err << WriteFailedLine(sink.targetName(i));
-                return kExitWriteFailed;
-            }
+        if (!sink.write(i, *result.Bytes)) {
+            err << WriteFailedLine(sink.targetName(i));
+            results.stop();
+            return kExitWriteFailed;
         }
     }
     if (anyFailed)
