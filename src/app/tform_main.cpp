@@ -312,6 +312,7 @@ void TForm_main::Button5Click()
 void TForm_main::Button1Click()
 {
     applyView(RunView(state_));
+    emit viewRan();
 }
 
 void TForm_main::applyView(const ViewOutcome& outcome)

@@ -80,14 +80,15 @@ QStringList toQStrings(const RecordCells& cells)
     return out;
 }
 
-// Answers a message box and gives the window back its activation, as the desktop
-// does when a modal box closes (the offscreen platform does not): the focus then
-// returns to the control that had it.
+// Answers a message box. Without a desktop the window is then given back its
+// activation at once; under a window manager that is the manager's, some time later,
+// so the window may still be inactive when the program goes on after the box.
 ModalScript::Step Answer(QWidget* window, BoxSeen* seen = nullptr)
 {
     return [window, seen](QWidget* modal) {
         AnswerMessageBox(seen)(modal);
-        QApplication::setActiveWindow(window);
+        if (WithoutDesktop())
+            QApplication::setActiveWindow(window);
     };
 }
 
@@ -148,8 +149,11 @@ private:
     void chooseArchive(const TempArchiveFile& archive);
     // Clicks "Выбор по № входа" and clears the box's text with Backspace.
     void openEntryBox();
+    // The control with the focus, once the window is active again after a message box.
     QString focusName() const
     {
+        if (!QTest::qWaitFor([this] { return window_->isActiveWindow(); }))
+            return QStringLiteral("(window inactive)");
         return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
     }
     void compareRows(const std::vector<int>& slotList);
@@ -170,16 +174,14 @@ void TestSelection::init()
 {
     window_ = std::make_unique<TForm_main>();
     window_->show();
-    QApplication::setActiveWindow(window_.get());
-    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    QVERIFY(ActivateWindow(window_.get()));
     chooseArchive(*archive_);
 }
 
 void TestSelection::chooseArchive(const TempArchiveFile& archive)
 {
     QVERIFY(ChooseArchive(*window_, QString::fromStdString(archive.pathString())));
-    QApplication::setActiveWindow(window_.get());
-    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    QVERIFY(ActivateWindow(window_.get()));
 }
 
 void TestSelection::cleanup() { window_.reset(); }
