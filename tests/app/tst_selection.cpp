@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QSignalBlocker>
 #include <QTest>
 
 #include <memory>
@@ -521,14 +522,31 @@ void TestSelection::datePickedInCalendar()
     click(find<QPushButton>("Button4"));
     click(find<QPushButton>("Button3"));
     auto* picker = find<QDateEdit>("DateTimePicker2");
-    picker->setDate(QDate(2018, 5, 22));
     const QString captionBefore = caption();
-
     ModalScript script({});
     // The arrow at the right end opens the calendar: that is not leaving the picker.
     const QPoint arrow(picker->width() - 4, picker->height() / 2);
-    QTest::mouseClick(picker, Qt::LeftButton, {}, arrow);
     QCalendarWidget* calendar = picker->calendarWidget();
+
+    // Moving in the calendar and closing it with Escape is no change: the picker shows
+    // today's date after start, and the date last picked after a pick.
+    const auto moveAndEscape = [&] {
+        QTest::mouseClick(picker, Qt::LeftButton, {}, arrow);
+        QTRY_VERIFY(calendar->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!calendar->isVisible());
+    };
+    moveAndEscape();
+    QCOMPARE(picker->date(), QDate::currentDate());
+    {
+        // The program's change, while the picker has the focus: no search.
+        const QSignalBlocker quiet(picker);
+        picker->setDate(QDate(2018, 5, 22));
+    }
+
+    QTest::mouseClick(picker, Qt::LeftButton, {}, arrow);
     QTRY_VERIFY(calendar->isVisible());
     QCOMPARE(caption(), captionBefore);
 
@@ -556,6 +574,15 @@ void TestSelection::datePickedInCalendar()
     QCOMPARE(QString::fromStdString(window_->viewState().SearchDate), QStringLiteral("23.05.18"));
     QCOMPARE(caption(), QStringLiteral("Архив: файл %1  23.05.18").arg(QString::fromStdString(archive_->pathString())));
     QCOMPARE(TableRow(*window_, 0), toQStrings(RecordCellTexts(records_[kMay23NewestSlot])));
+    QCOMPARE(focusName(), QStringLiteral("StringGrid1"));
+
+    click(find<QPushButton>("Button4"));
+    click(find<QPushButton>("Button3"));
+    QVERIFY(picker->isVisible());
+    moveAndEscape();
+    QCOMPARE(picker->date(), QDate(2018, 5, 23));
+    QCOMPARE(script.unexpected(), 0);
+    QCOMPARE(caption(), QStringLiteral("Архив: файл %1  23.05.18").arg(QString::fromStdString(archive_->pathString())));
 }
 
 void TestSelection::leavingThePickerUnchanged()
