@@ -4,17 +4,14 @@
 #include "archive_image.h"
 #include "file_access.h"
 #include "record_texts.h"
+#include "sha256.h"
 
 // Std
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <memory>
 #include <tuple>
 #include <vector>
-
-// OpenSSL
-#include <openssl/evp.h>
 
 namespace ortin::cli {
 
@@ -44,46 +41,6 @@ bool outOfRange(const ArchiveRecord& r)
 bool hasDateTime(const ArchiveRecord& r) { return isWritten(r) && timeInRange(r) && dateInRange(r); }
 
 auto dateTimeKey(const ArchiveRecord& r) { return std::tuple(r.Year, r.Month, r.Day, r.Hours, r.Minutes, r.Seconds); }
-
-// SHA-256 fed in pieces.
-class Sha256 {
-public:
-    Sha256() : context_(EVP_MD_CTX_new(), EVP_MD_CTX_free)
-    {
-        ok_ = context_ != nullptr && EVP_DigestInit_ex(context_.get(), EVP_sha256(), nullptr) == 1;
-    }
-    void add(std::span<const std::uint8_t> bytes)
-    {
-        ok_ = ok_ && EVP_DigestUpdate(context_.get(), bytes.data(), bytes.size()) == 1;
-    }
-    // Lower-case hex; empty if the digest failed.
-    std::string hex()
-    {
-        std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-        unsigned int length = 0;
-        if (!ok_ || EVP_DigestFinal_ex(context_.get(), digest.data(), &length) != 1)
-            return {};
-        return toHex(std::span<const unsigned char>(digest.data(), length));
-    }
-
-private:
-    static std::string toHex(std::span<const unsigned char> digest);
-    std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> context_;
-    bool ok_ = false;
-};
-
-std::string Sha256::toHex(std::span<const unsigned char> digest)
-{
-    const auto length = digest.size();
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string hex;
-    hex.reserve(2 * length);
-    for (std::size_t i = 0; i < length; ++i) {
-        hex += kHex[digest[i] >> 4];
-        hex += kHex[digest[i] & 0x0F];
-    }
-    return hex;
-}
 
 bool writeOffsetInRange(std::int32_t value)
 {

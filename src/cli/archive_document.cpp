@@ -4,6 +4,7 @@
 
 // lib
 #include "table_texts.h"
+#include "utf8_path.h"
 #include "view_routine.h"
 
 // Std
@@ -61,7 +62,7 @@ std::string FullPathFor(const std::string& argument)
 {
     namespace fs = std::filesystem;
     std::error_code error;
-    const fs::path absolute = fs::absolute(fs::path(argument), error);
+    const fs::path absolute = fs::absolute(PathFromUtf8(argument), error);
     if (error)
         return argument;
     fs::path full;
@@ -69,9 +70,9 @@ std::string FullPathFor(const std::string& argument)
         if (part != ".")
             full /= part;
     }
-    std::string text = full.string();
+    std::string text = Utf8OfPath(full);
     // A trailing "/." leaves an empty last part behind.
-    if (text.size() > 1 && text.back() == '/')
+    if (text.size() > 1 && text.back() == static_cast<char>(fs::path::preferred_separator))
         text.pop_back();
     return text;
 }

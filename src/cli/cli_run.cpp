@@ -7,6 +7,7 @@
 // lib
 #include "archive_file.h"
 #include "file_access.h"
+#include "utf8_path.h"
 #include "view_messages.h"
 
 // Std
@@ -19,8 +20,9 @@
 #include <set>
 #include <thread>
 
-// POSIX
+#ifdef __GLIBC__
 #include <malloc.h>
+#endif
 
 namespace ortin::cli {
 
@@ -68,7 +70,7 @@ public:
     }
     bool contains(const fs::path& path) const
     {
-        const auto identity = IdentityOf(path.string());
+        const auto identity = IdentityOf(Utf8OfPath(path));
         return identity && identities_.contains(*identity);
     }
 
@@ -89,7 +91,7 @@ public:
     bool isFolder() const { return kind_ == Kind::Folder; }
     // The path written for input `index`.
     fs::path target(std::size_t index) const { return kind_ == Kind::Folder ? path_ / names_[index] : path_; }
-    std::string targetName(std::size_t index) const { return target(index).string(); }
+    std::string targetName(std::size_t index) const { return Utf8OfPath(target(index)); }
 
     // Writes the document of input `index`; false when the output cannot be written.
     bool write(std::size_t index, const std::string& bytes)
@@ -218,6 +220,8 @@ FileResult processOne(const CliOptions& options, std::size_t index, const std::o
                 result.Messages += fileName + ": знаков, которых нет в cp1251, заменено на «?»: "
                     + std::to_string(encoded.Replaced) + "\n";
             result.Bytes = std::move(encoded.Bytes);
+            if (kCrLfInCp1251Text && (options.Mode == Selection::Check || options.Format == OutputFormat::Text))
+                result.Bytes = WithCrLf(*result.Bytes);
         }
         return result;
     } catch (const std::exception&) {
@@ -241,9 +245,10 @@ int run(const CliOptions& options, std::ostream& out, std::ostream& err)
     auto kind = OutputSink::Kind::Stream;
     fs::path outputPath;
     if (options.Output) {
-        outputPath = *options.Output;
+        outputPath = PathFromUtf8(*options.Output);
         std::error_code error;
-        const bool folder = fs::is_directory(outputPath, error) || options.Output->back() == '/';
+        const bool folder = fs::is_directory(outputPath, error) || options.Output->back() == '/'
+            || options.Output->back() == static_cast<char>(fs::path::preferred_separator);
         kind = folder ? OutputSink::Kind::Folder : OutputSink::Kind::File;
     }
     if (options.Format == OutputFormat::Csv && options.Archives.size() > 1 && kind != OutputSink::Kind::Folder)
@@ -258,7 +263,7 @@ int run(const CliOptions& options, std::ostream& out, std::ostream& err)
         std::error_code error;
         fs::create_directories(outputPath, error);
         if (!fs::is_directory(outputPath)) {
-            err << kProgram << "не удается создать папку " << outputPath.string() << '\n';
+            err << kProgram << "не удается создать папку " << Utf8OfPath(outputPath) << '\n';
             return kExitFileFailed;
         }
     }
@@ -326,7 +331,7 @@ std::vector<std::string> OutputFileNames(const std::vector<std::string>& archive
     std::vector<std::string> names;
     std::set<std::string> taken;
     for (const auto& archive : archives) {
-        std::string stem = fs::path(archive).stem().string();
+        std::string stem = Utf8OfPath(PathFromUtf8(archive).stem());
         if (stem.empty())
             stem = "archive";
         std::string name = stem + extension;
@@ -342,8 +347,10 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
 {
     // Every document is built in buffers of tens of kilobytes and released again; keep
     // such buffers in the heap for the next input instead of mapping fresh pages each time.
+#ifdef __GLIBC__
     mallopt(M_MMAP_THRESHOLD, kKeptBufferBytes);
     mallopt(M_TRIM_THRESHOLD, kKeptHeapBytes);
+#endif
     const ParsedCommandLine parsed = ParseCommandLine(args);
     switch (parsed.Outcome) {
     case ParsedCommandLine::Kind::Help:

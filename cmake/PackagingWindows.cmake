@@ -1,0 +1,1 @@
+# Windows release archive: filled in below.
