@@ -142,7 +142,7 @@ TEST(FileFailure, EmptyFileNameIsTheWindowsNoFileName)
 TEST(FileFailure, MissingPreviousReadoutStopsTheRun)
 {
     const TempArchiveFile current(DeviceReadout(800));
-    const std::string missing = current.path().parent_path() / "old.dat";
+    const std::string missing = (current.path().parent_path() / "old.dat").string();
     const CliRun run = RunWith({"--since", missing, current.pathString()});
     EXPECT_EQ(run.Status, kExitFileFailed);
     EXPECT_EQ(run.Err, missing + ": Архив не удается открыть\n");
@@ -364,7 +364,8 @@ TEST(Cp1251Run, ReplacesWhatCp1251CannotHoldAndSaysSo)
     EXPECT_EQ(run.Status, kExitOk);
     EXPECT_EQ(run.Err, archive.pathString() + ": знаков, которых нет в cp1251, заменено на «?»: 1\n");
     const std::string utf8 = RunWith({"--block", "1", archive.pathString()}).Out;
-    EXPECT_EQ(run.Out, ToCp1251(utf8).Bytes);
+    const std::string cp1251 = ToCp1251(utf8).Bytes;
+    EXPECT_EQ(run.Out, kCrLfInCp1251Text ? WithCrLf(cp1251) : cp1251);
     EXPECT_NE(run.Out.find("\xE0\xF0\xF5\xE8\xE2-?.dat"), std::string::npos);
 }
 
