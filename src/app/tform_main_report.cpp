@@ -74,7 +74,7 @@ void TForm_main::But3Click()
     }
     // The caption line holds the file name's native bytes, decoded as the caption is.
     const std::span<const std::string> lines(report.Lines);
-    QString text = QFile::decodeName(QByteArray::fromStdString(lines.front()));
+    QString text = ToQStringFromCorePath(lines.front());
     text += QLatin1Char('\n');
     text += QString::fromStdString(JoinReportLines(lines.subspan(1)));
     showReport(ui->RichEdit1, text);
