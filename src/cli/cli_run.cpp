@@ -90,7 +90,10 @@ public:
 
     bool isFolder() const { return kind_ == Kind::Folder; }
     // The path written for input `index`.
-    fs::path target(std::size_t index) const { return kind_ == Kind::Folder ? path_ / names_[index] : path_; }
+    fs::path target(std::size_t index) const
+    {
+        return kind_ == Kind::Folder ? path_ / PathFromUtf8(names_[index]) : path_;
+    }
     std::string targetName(std::size_t index) const { return Utf8OfPath(target(index)); }
 
     // Writes the document of input `index`; false when the output cannot be written.
@@ -111,7 +114,7 @@ public:
             file_.flush();
             return static_cast<bool>(file_);
         case Kind::Folder: {
-            std::ofstream one(path_ / names_[index], std::ios::binary | std::ios::trunc);
+            std::ofstream one(target(index), std::ios::binary | std::ios::trunc);
             one << bytes;
             one.close();
             return static_cast<bool>(one);

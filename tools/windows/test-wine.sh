@@ -38,6 +38,7 @@ cleanup() {
 trap cleanup EXIT
 
 # One wine server for the whole run: each program then starts in a fraction of a second.
+mkdir -p "$WINEPREFIX"
 wineserver -p
 wine wineboot --init >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log" >&2; exit 1; }
 
@@ -126,7 +127,7 @@ done
 
 # Documents written to a Cyrillic output file and into a Cyrillic folder, named after
 # the Cyrillic archive.
-cyrillic=$work/архивы/объект 1.dat
+cyrillic="$work/архивы/объект 1.dat"
 "$linux_cli" "$cyrillic" >"$work/report.linux"
 placeholder "$work/report.linux" "$cyrillic" utf-8
 wine "$exe" -o "$(windows_path "$work/отчет за май.txt")" "$(windows_path "$cyrillic")"
