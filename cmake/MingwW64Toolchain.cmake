@@ -24,3 +24,9 @@ find_program(ORTIN_WINE NAMES wine wine64)
 if(ORTIN_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${ORTIN_WINE})
 endif()
+
+# -O2, as the Linux build (RelWithDebInfo). The mingw-w64 GCC 12 warns falsely of
+# overlapping copies inside std::string's operator+ (GCC bug 105329); the native
+# compiler checks the same code with the warning on.
+set(CMAKE_CXX_FLAGS_RELEASE_INIT "-O2 -DNDEBUG")
+set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict")
