@@ -352,6 +352,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EncodingCase{"cyrillic", "Архив ёЁ", "\xC0\xF0\xF5\xE8\xE2 \xB8\xA8", 0},
                       EncodingCase{"number_sign", " вход № ", " \xE2\xF5\xEE\xE4 \xB9 ", 0},
                       EncodingCase{"not_in_cp1251", "a中b", "a?b", 1},
+                      EncodingCase{"no_look_alike", "café", "caf?", 1},
+                      EncodingCase{"encoded_surrogate", "a\xED\xA0\x80" "b", "a?b", 1},
                       EncodingCase{"emoji", "\xF0\x9F\x99\x82!", "?!", 1},
                       EncodingCase{"not_utf8", "a\xFF\xFE" "b", "a??b", 2},
                       EncodingCase{"cut_short_at_the_end", "a\xD0", "a?", 1}),
