@@ -1,10 +1,12 @@
 # The Windows release: `cmake --build --preset windows-cross --target package` makes
 # a zip with ortin4report.exe (linked statically: no DLLs beside it), a short README
-# in Russian and the licences of what the program links, as Debian ships them:
-# CLI11 and nlohmann-json (headers compiled in), the GCC runtime (libgcc, libstdc++)
-# and the mingw-w64 runtime with winpthreads. The exe lands at the root of the zip
-# (the preset sets CMAKE_INSTALL_BINDIR to ".").
+# in Russian, the program's own terms and the licences of what it links, as Debian
+# ships them: CLI11 and nlohmann-json (headers compiled in), the GCC runtime (libgcc,
+# libstdc++) and the mingw-w64 runtime with winpthreads. The exe lands at the root of the zip
+# (the preset sets CMAKE_INSTALL_BINDIR to "."). Included by Packaging.cmake, which
+# makes the package.
 set(ORTIN_LICENCE_FILES
+  "${PROJECT_SOURCE_DIR}/data/copyright|ortin4doc.txt"
   "/usr/share/doc/libcli11-dev/copyright|CLI11.txt"
   "/usr/share/doc/nlohmann-json3-dev/copyright|nlohmann-json.txt"
   "/usr/share/doc/gcc-mingw-w64-base/copyright|gcc-runtime-libgcc-libstdc++.txt"
@@ -39,4 +41,3 @@ set(CPACK_SYSTEM_NAME win64)
 set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION}-${CPACK_SYSTEM_NAME}")
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_STRIP_FILES ON)
-include(CPack)
