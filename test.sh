@@ -33,6 +33,10 @@ UBSAN_OPTIONS=print_stacktrace=1 \
 # About a minute of fuzzing the core (clang, in a build directory of its own).
 FUZZ_BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz} fuzz/run.sh 60
 
+# The core and ortin4report cross-built for Windows and tested under Wine, against
+# the Linux build above.
+tools/windows/test-wine.sh "$build" | tee -a "$summary"
+
 # One closing line for both test runs (a failure has stopped the script before this).
 passed=0
 for count in $(sed -n 's/.* tests passed, 0 tests failed out of \([0-9]*\)$/\1/p' "$summary"); do

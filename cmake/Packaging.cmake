@@ -39,4 +39,9 @@ the command line (also as csv and json); ortin4samplegen writes a sample
 archive to try the program with. The archive files are only ever read.]=])
 endif()
 
+# Windows: a zip of ortin4report.exe (cmake/PackagingWindows.cmake).
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/PackagingWindows.cmake)
+endif()
+
 include(CPack)

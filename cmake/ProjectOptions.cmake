@@ -1,11 +1,24 @@
 # Compiler settings shared by every target of the project, as interface libraries.
 add_library(project_options INTERFACE)
 target_compile_features(project_options INTERFACE cxx_std_20)
+if(MSVC)
+  # The sources and their Russian texts are UTF-8; standard conformance as GCC's.
+  target_compile_options(project_options INTERFACE /utf-8 /permissive-)
+endif()
+if(WIN32)
+  # <windows.h> without its min and max macros, which break std::min and std::max.
+  target_compile_definitions(project_options INTERFACE NOMINMAX)
+endif()
 
 add_library(project_warnings INTERFACE)
-target_compile_options(project_warnings INTERFACE
-  -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion -Wnon-virtual-dtor
-  -Wold-style-cast -Woverloaded-virtual -Wnull-dereference)
+if(MSVC)
+  # Visual Studio (the window's Windows build): its own names for the same checks.
+  target_compile_options(project_warnings INTERFACE /W4)
+else()
+  target_compile_options(project_warnings INTERFACE
+    -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion -Wnon-virtual-dtor
+    -Wold-style-cast -Woverloaded-virtual -Wnull-dereference)
+endif()
 
 if(ORTIN_SANITIZE)
   target_compile_options(project_options INTERFACE

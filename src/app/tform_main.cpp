@@ -262,12 +262,12 @@ void TForm_main::OpenFileClick()
     // The dialog opens where the last chosen archive lies, else in the current directory.
     QString startDirectory = QDir::currentPath();
     if (!state_.ArchiveFileName.empty())
-        startDirectory = QFileInfo(QFile::decodeName(QByteArray::fromStdString(state_.ArchiveFileName))).path();
+        startDirectory = QFileInfo(ToQStringFromCorePath(state_.ArchiveFileName)).path();
     for (;;) {
         ArchiveOpenDialog dialog(this, startDirectory);
         std::optional<std::string> returned;
         if (const std::optional<QString> path = dialog.choose())
-            returned = QFile::encodeName(*path).toStdString();
+            returned = CorePathOf(*path);
         const FileChoice choice = DecideFileChoice(returned);
         if (choice.Outcome == FileChoice::Kind::Cancelled)
             showMessage(QStringLiteral("Файл архива не выбран"));
@@ -312,6 +312,7 @@ void TForm_main::Button5Click()
 void TForm_main::Button1Click()
 {
     applyView(RunView(state_));
+    emit viewRan();
 }
 
 void TForm_main::applyView(const ViewOutcome& outcome)
@@ -320,7 +321,7 @@ void TForm_main::applyView(const ViewOutcome& outcome)
         ui->Edit1->setText(ToQString(*outcome.Edit1Text));
     if (outcome.Caption) {
         // The caption holds the file name's native bytes between fixed UTF-8 texts.
-        const QString caption = QFile::decodeName(QByteArray::fromStdString(*outcome.Caption));
+        const QString caption = ToQStringFromCorePath(*outcome.Caption);
         const auto [pathStart, pathLength] = pathInCaption(caption, shownArchiveName());
         ui->Label1->setCaption(caption, pathStart, pathLength);
         fitCaptionWidth(ui->Label1, ui->ClientArea->width());
@@ -371,7 +372,7 @@ void TForm_main::FillEventTable(const std::vector<ArchiveRecord>& records)
 
 QString TForm_main::shownArchiveName() const
 {
-    return QFile::decodeName(QByteArray::fromStdString(state_.ArchiveFileName));
+    return ToQStringFromCorePath(state_.ArchiveFileName);
 }
 
 void TForm_main::showMessage(const QString& text)

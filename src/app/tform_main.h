@@ -16,7 +16,9 @@
 #include "view_routine.h"
 #include "view_state.h"
 
+#include <QDate>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <memory>
 
@@ -66,6 +68,10 @@ public:
     void But3Click();
     void But5Click();
 
+signals:
+    // A run of the view routine has ended, for tests that count the runs.
+    void viewRan();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -87,6 +93,9 @@ private:
     void connectReport();
     void connectPrint();
     bool selectionEventFilter(QObject* watched, QEvent* event);
+    // The focus has left `box`: its leave check, with the standard error box for a
+    // text that is not a number.
+    void leaveBox(QLineEdit* box);
 
     std::unique_ptr<Ui::TForm_main> ui;
     ViewState state_;
@@ -97,6 +106,14 @@ private:
     // The printer the print dialog chose last, with its settings: the next print job's
     // printer for as long as the program runs. Made at the first print.
     std::unique_ptr<QPrinter> printer_;
+    // The number box the focus is in, until its leave check starts. A focus move made
+    // while the window is inactive sends the box no focus-out; this tells whether
+    // the box was left all the same.
+    QPointer<QLineEdit> enteredBox_;
+    // The picker's drop-down calendar, and the picker's date when it opened, given back
+    // when it closes unpicked.
+    QPointer<QWidget> calendarPopup_;
+    QDate dateAtCalendarOpen_;
 };
 
 }  // namespace ortin

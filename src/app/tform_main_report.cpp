@@ -75,7 +75,7 @@ void TForm_main::But3Click()
     // The caption line holds the file name's native bytes, decoded as the caption is.
     const std::vector<std::string> reportLines = ReportLines(report.Document);
     const std::span<const std::string> lines(reportLines);
-    QString text = QFile::decodeName(QByteArray::fromStdString(lines.front()));
+    QString text = ToQStringFromCorePath(lines.front());
     text += QLatin1Char('\n');
     text += QString::fromStdString(JoinReportLines(lines.subspan(1)));
     showReport(ui->RichEdit1, text);

@@ -2,6 +2,7 @@
 #include "tform_main.h"
 
 #include "entry_input.h"
+#include "focus_order.h"
 #include "message_boxes.h"
 #include "ui_tform_main.h"
 
@@ -12,9 +13,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPalette>
+#include <QSignalBlocker>
 
 #include <exception>
 #include <stdexcept>
+#include <vector>
 
 namespace ortin {
 
@@ -68,20 +71,36 @@ bool CanTakeFocus(const QWidget* widget)
     return widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) != 0;
 }
 
-// Moves the focus on from a number box: to the next control after it in the
-// window's tab order that lies directly on the window, not inside a group box,
-// wrapping round. The boxes sit in GroupBox3, which comes after StringGrid1 and
-// RichEdit1 and before GroupBoxPrint and RichEdit2; so RichEdit2 while it is
-// shown, else the table. Nothing moves when none of them can take the focus.
-void MoveFocusOn(Ui::TForm_main& ui)
+// The window's tab order: its own controls in their order, each group box followed
+// by the controls inside it.
+std::vector<QWidget*> TabOrder(Ui::TForm_main& ui)
 {
-    for (QWidget* next : {static_cast<QWidget*>(ui.RichEdit2), static_cast<QWidget*>(ui.StringGrid1),
-                          static_cast<QWidget*>(ui.RichEdit1)}) {
-        if (CanTakeFocus(next)) {
-            next->setFocus(Qt::TabFocusReason);
-            return;
-        }
+    return {ui.StringGrid1, ui.ToolBar1, ui.RichEdit1, ui.GroupBox3, ui.Button8, ui.Button9,
+            ui.Edit1,       ui.Button6,  ui.Button5,   ui.Button4,   ui.Button3, ui.DateTimePicker2,
+            ui.Button7,     ui.EditNVh,  ui.GroupBoxPrint, ui.But1,  ui.But3,    ui.But5,
+            ui.RichEdit2};
+}
+
+// Moves the focus on from `control` to the control NextFocusOnWindow chooses (the
+// table, or RichEdit2 while it is shown). Returns the control chosen, or null when
+// none can take the focus. While the window is inactive (a message box has just
+// closed) this only decides which control gets the focus when the window is active
+// again: no focus change reaches `control`.
+QWidget* MoveFocusOn(Ui::TForm_main& ui, const QWidget* control)
+{
+    const std::vector<QWidget*> order = TabOrder(ui);
+    std::vector<TabOrderControl> controls;
+    std::size_t from = order.size();
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        controls.push_back({CanTakeFocus(order[i]), order[i]->parentWidget() == ui.ClientArea});
+        if (order[i] == control)
+            from = i;
     }
+    const std::optional<std::size_t> next = NextFocusOnWindow(controls, from);
+    if (!next)
+        return nullptr;
+    order[*next]->setFocus(Qt::TabFocusReason);
+    return order[*next];
 }
 
 bool CalendarOpen(const QDateEdit& picker)
@@ -119,11 +138,20 @@ void TForm_main::connectSelection()
             DateTimePicker2Change();
     });
     if (QCalendarWidget* calendar = picker->calendarWidget()) {
-        // Connected after the calendar's own connections, so the picker holds the
-        // picked day and the calendar has closed when these run.
-        const auto dayPicked = [this, picker] {
-            if (!picker->isHidden())
-                DateTimePicker2Change();
+        // Its opening and closing reach selectionEventFilter: closed without a pick,
+        // the picker gets back the date it held when the calendar opened.
+        calendarPopup_ = calendar->window();
+        calendarPopup_->installEventFilter(this);
+        // Connected after the calendar's own connections, so the calendar has closed
+        // (and given back the old date) when these run.
+        const auto dayPicked = [this, picker](QDate day) {
+            if (picker->isHidden())
+                return;
+            {
+                const QSignalBlocker quiet(picker);
+                picker->setDate(day);
+            }
+            DateTimePicker2Change();
         };
         connect(calendar, &QCalendarWidget::clicked, this, dayPicked);
         connect(calendar, &QCalendarWidget::activated, this, dayPicked);
@@ -132,10 +160,23 @@ void TForm_main::connectSelection()
 
 bool TForm_main::selectionEventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == ui->DateTimePicker2) {
-        // Opening the drop-down calendar does not leave the picker.
+    QDateEdit* picker = ui->DateTimePicker2;
+    if (watched == calendarPopup_ && calendarPopup_ != nullptr) {
+        if (event->type() == QEvent::Show) {
+            dateAtCalendarOpen_ = picker->date();
+        } else if (event->type() == QEvent::Hide && picker->date() != dateAtCalendarOpen_) {
+            // Moving in the calendar changed the picker's date; closing it unpicked
+            // (Escape, a click elsewhere) is no change of the user's.
+            const QSignalBlocker quiet(picker);
+            picker->setDate(dateAtCalendarOpen_);
+        }
+        return false;
+    }
+    if (watched == picker) {
+        // Opening the drop-down calendar does not leave the picker. A picked date runs
+        // its search itself (DateTimePicker2Change) while the focus leaves the picker.
         if (event->type() == QEvent::FocusOut && LeavesControl(*static_cast<QFocusEvent*>(event))
-            && !CalendarOpen(*ui->DateTimePicker2))
+            && !CalendarOpen(*picker) && !state_.DateSearchPending)
             Button1Click();
         return false;
     }
@@ -160,25 +201,37 @@ bool TForm_main::selectionEventFilter(QObject* watched, QEvent* event)
         EditBlocKeyDown(box, virtualKey);
         // The box edits every key the filter lets through; a key after which the
         // focus moved on is not typed into the box, which holds "00" after an error.
-        return movesFocusOn || !box->hasFocus();
+        return movesFocusOn || focusWidget() != box;
     }
-    if (event->type() == QEvent::FocusOut && LeavesControl(*static_cast<QFocusEvent*>(event))) {
-        // A text that is not a number stops the leave check with the standard error
-        // box; shown here, so the failure does not travel through the focus change.
-        try {
-            EditBlocExit(box);
-        } catch (const std::exception& failure) {
-            ShowErrorBox(this, QString::fromUtf8(failure.what()));
-        }
+    if (event->type() == QEvent::FocusIn) {
+        enteredBox_ = box;
+    } else if (event->type() == QEvent::FocusOut && LeavesControl(*static_cast<QFocusEvent*>(event))
+               && enteredBox_ == box) {
+        leaveBox(box);
     }
     return false;
+}
+
+void TForm_main::leaveBox(QLineEdit* box)
+{
+    enteredBox_ = nullptr;
+    // A text that is not a number stops the leave check with the standard error box;
+    // shown here, so the failure does not travel through the focus change.
+    try {
+        EditBlocExit(box);
+    } catch (const std::exception& failure) {
+        ShowErrorBox(this, QString::fromUtf8(failure.what()));
+    }
 }
 
 void TForm_main::Button7Click()
 {
     ui->Label4->show();
     ui->EditNVh->show();
+    // As a standard edit box entered with Tab: the whole text selected, so the first
+    // digit typed replaces it.
     ui->EditNVh->setFocus(Qt::OtherFocusReason);
+    ui->EditNVh->selectAll();
     ui->Button5->setEnabled(false);
     ui->Button6->setEnabled(false);
 }
@@ -190,7 +243,12 @@ void TForm_main::EditBlocKeyDown(QLineEdit* box, int virtualKey)
         return;
     if (action == KeyAction::SignalThenMoveOn)
         SignalInputError(box);
-    MoveFocusOn(*ui);
+    MoveFocusOn(*ui, box);
+    // The focus left the box, so its leave check runs next. After the error box the
+    // window may not be active yet: then no focus-out reaches the box, and the check
+    // is run here.
+    if (enteredBox_ == box && focusWidget() != box)
+        leaveBox(box);
 }
 
 void TForm_main::EditBlocExit(QLineEdit* box)
@@ -225,16 +283,19 @@ void TForm_main::Button3Click() { ui->DateTimePicker2->show(); }
 
 void TForm_main::DateTimePicker2Change()
 {
-    const QDate date = ui->DateTimePicker2->date();
+    QDateEdit* picker = ui->DateTimePicker2;
+    const QDate date = picker->date();
     state_.SearchDate = SearchDateText(date.day(), date.month(), date.year());
     state_.DateSearchPending = true;
-    // Hiding the picker that has the focus takes the focus from it, and leaving the
-    // picker runs the view routine, which searches the date and clears the flag.
-    ui->DateTimePicker2->hide();
-    // A picker without the focus was not left: search here, so the date is never
-    // left pending for an unrelated command.
-    if (state_.DateSearchPending)
-        Button1Click();
+    // Hiding the picker takes the focus from it. Hidden with the focus, a date edit
+    // would keep it (it passes the focus between its own sections), and the next
+    // click would leave it and run the view routine once more. So the focus moves on
+    // first, as from a number box (to the table), or to the window itself.
+    if (focusWidget() == picker && MoveFocusOn(*ui, picker) == nullptr)
+        picker->clearFocus();
+    picker->hide();
+    // The search, once; the picker's leave handler stood back while it was pending.
+    Button1Click();
     ui->Button3->hide();
 }
 

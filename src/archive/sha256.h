@@ -1,6 +1,6 @@
 #pragma once
-// SHA-256 fed in pieces: the check's fingerprint of an archive file. One side per
-// system library: sha256_openssl.cpp (OpenSSL's libcrypto) here.
+// SHA-256 fed in pieces, from the system's own cryptography: OpenSSL on Linux, CNG
+// (BCrypt) on Windows.
 
 // Std
 #include <cstdint>
@@ -18,13 +18,16 @@ public:
     Sha256& operator=(const Sha256&) = delete;
 
     void add(std::span<const std::uint8_t> bytes);
-    // The digest of everything added, in lower-case hex; empty if the library failed.
-    // Ends the hash: nothing is added after it.
+    // The digest of everything added, lower-case hex; empty when the hashing failed.
+    // Call once.
     std::string hex();
 
 private:
     struct State;
     std::unique_ptr<State> state_;
 };
+
+// Lower-case hex of `digest`.
+std::string HexOf(std::span<const std::uint8_t> digest);
 
 }  // namespace ortin

@@ -1,10 +1,10 @@
 #include "sha256.h"
 
-// Std
-#include <array>
-
 // OpenSSL
 #include <openssl/evp.h>
+
+// Std
+#include <array>
 
 namespace ortin {
 
@@ -27,19 +27,12 @@ void Sha256::add(std::span<const std::uint8_t> bytes)
 
 std::string Sha256::hex()
 {
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+    std::array<std::uint8_t, EVP_MAX_MD_SIZE> digest{};
     unsigned int length = 0;
     if (!state_->Ok || EVP_DigestFinal_ex(state_->Context.get(), digest.data(), &length) != 1)
         return {};
     state_->Ok = false;
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(2 * length);
-    for (unsigned int i = 0; i < length; ++i) {
-        text += kHex[digest[i] >> 4];
-        text += kHex[digest[i] & 0x0F];
-    }
-    return text;
+    return HexOf(std::span<const std::uint8_t>(digest.data(), length));
 }
 
 }  // namespace ortin

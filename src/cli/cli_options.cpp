@@ -1,6 +1,7 @@
 #include "cli_options.h"
 
 #include "ortin_version.h"
+#include "utf8_path.h"
 
 // lib
 #include <CLI/CLI.hpp>
@@ -343,7 +344,7 @@ std::string FullPathFor(const std::string& argument) { return FullPathFor(argume
 std::string FullPathFor(const std::string& argument, const std::filesystem::path& folder)
 {
     namespace fs = std::filesystem;
-    const fs::path given(argument);
+    const fs::path given = PathFromUtf8(argument);
     fs::path absolute;
     if (given.is_absolute() || folder.empty()) {
         std::error_code error;
@@ -358,9 +359,9 @@ std::string FullPathFor(const std::string& argument, const std::filesystem::path
         if (part != ".")
             full /= part;
     }
-    std::string text = full.string();
+    std::string text = Utf8OfPath(full);
     // A trailing "/." leaves an empty last part behind.
-    if (text.size() > 1 && text.back() == '/')
+    if (text.size() > 1 && text.back() == static_cast<char>(fs::path::preferred_separator))
         text.pop_back();
     return text;
 }

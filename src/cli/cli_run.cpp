@@ -9,6 +9,7 @@
 #include "archive_file.h"
 #include "report_text.h"
 #include "ring_overlap.h"
+#include "utf8_path.h"
 #include "view_routine.h"
 
 // Std
@@ -285,6 +286,8 @@ FileResult processOne(const RunContext& context, std::size_t index, const Output
             if (encoded.Replaced > 0)
                 result.Messages += ReplacedCharactersLine(typed, encoded.Replaced);
             result.Bytes = std::move(encoded.Bytes);
+            if (kCrLfInCp1251Text && (options.Mode == Selection::Check || options.Format == OutputFormat::Text))
+                result.Bytes = WithCrLf(*result.Bytes);
         }
         return result;
     } catch (const std::exception&) {
@@ -359,7 +362,7 @@ int run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
 {
     // Where to write, decided and checked before anything is read.
     const OutputSink::Kind kind = OutputSink::KindFor(options.Output);
-    const fs::path outputPath = kind == OutputSink::Kind::Stream ? fs::path() : fs::path(*options.Output);
+    const fs::path outputPath = kind == OutputSink::Kind::Stream ? fs::path() : PathFromUtf8(*options.Output);
     // Which files the archives are, to keep an output off them: only an output to files needs it.
     const ArchiveIdentities inputs(kind == OutputSink::Kind::Stream ? std::vector<std::string>() : options.Archives);
     if (kind == OutputSink::Kind::File && inputs.contains(outputPath))
@@ -371,7 +374,7 @@ int run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
         std::error_code error;
         fs::create_directories(outputPath, error);
         if (!fs::is_directory(outputPath, error)) {
-            err << FolderFailedLine(outputPath.string());
+            err << FolderFailedLine(Utf8OfPath(outputPath));
             return kExitWriteFailed;
         }
     }
@@ -454,8 +457,8 @@ std::vector<std::string> OutputFileNames(const std::vector<std::string>& archive
     std::vector<std::string> names;
     std::set<std::string> taken;
     for (const auto& archive : archives) {
-        std::string stem =
-            isStandardInput(archive) ? std::string(kStandardInputStem) : fs::path(archive).stem().string();
+        std::string stem = isStandardInput(archive) ? std::string(kStandardInputStem)
+                                                    : Utf8OfPath(PathFromUtf8(archive).stem());
         if (stem.empty())
             stem = "archive";
         std::string name = stem + extension;

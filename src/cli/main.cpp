@@ -5,6 +5,55 @@
 
 #include <iostream>
 
+#ifdef _WIN32
+// Windows
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#endif
+
+#ifdef _WIN32
+namespace {
+
+std::string Utf8Of(const wchar_t* wide)
+{
+    const int length = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+    if (length <= 1)
+        return {};
+    std::string text(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), length, nullptr, nullptr);
+    text.pop_back();  // the terminating zero
+    return text;
+}
+
+}  // namespace
+
+// The command line as Windows holds it, in UTF-16, turned into UTF-8 once: file names
+// with letters of any alphabet reach the program whatever the console's code page.
+// The documents are written to the standard streams byte for byte, as on Linux (no
+// CR added to a line feed: csv has its CR LF already).
+int wmain(int argc, wchar_t** argv)
+{
+    ortin::cli::SetUpProcess();
+    _setmode(_fileno(stdin), _O_BINARY);  // an archive read from standard input ("-")
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    // The messages are UTF-8: a console shows them so while the program runs.
+    const UINT consoleCodePage = GetConsoleOutputCP();
+    if (consoleCodePage != 0)
+        SetConsoleOutputCP(CP_UTF8);
+    std::ios::sync_with_stdio(false);
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.push_back(Utf8Of(argv[i]));
+    const int status = ortin::cli::RunCli(args, std::cin, std::cout, std::cerr);
+    std::cout.flush();
+    std::cerr.flush();
+    if (consoleCodePage != 0)
+        SetConsoleOutputCP(consoleCodePage);
+    return status;
+}
+#else
 int main(int argc, char** argv)
 {
     ortin::cli::SetUpProcess();
@@ -12,3 +61,4 @@ int main(int argc, char** argv)
     const std::vector<std::string> args(argv + 1, argv + argc);
     return ortin::cli::RunCli(args, std::cin, std::cout, std::cerr);
 }
+#endif

@@ -13,8 +13,13 @@
 #include <optional>
 #include <stdexcept>
 
+#ifdef _WIN32
+// Windows: the system's own code page 1251
+#include <windows.h>
+#else
 // third party
 #include <iconv.h>
+#endif
 
 namespace ortin::cli {
 
@@ -182,6 +187,7 @@ std::string_view jsonBool(bool value) { return value ? "true" : "false"; }
 
 std::string yesNo(bool value) { return value ? "да" : "нет"; }
 
+#ifndef _WIN32
 class Iconv {
 public:
     Iconv(const char* to, const char* from) : handle_(::iconv_open(to, from))
@@ -197,6 +203,7 @@ public:
 private:
     iconv_t handle_;
 };
+#endif
 
 }  // namespace
 
@@ -405,6 +412,82 @@ std::string ValidUtf8(std::string_view text)
     return valid;
 }
 
+#ifdef _WIN32
+namespace {
+
+// The code point of a UTF-8 sequence of `length` bytes that utf8SequenceLength
+// accepted; none for an overlong form, a surrogate or a value above U+10FFFF.
+std::optional<char32_t> codePointOf(std::string_view sequence)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(sequence[i])); };
+    char32_t value = 0;
+    char32_t least = 0;
+    switch (sequence.size()) {
+    case 2:
+        value = byte(0) & 0x1F;
+        least = 0x80;
+        break;
+    case 3:
+        value = byte(0) & 0x0F;
+        least = 0x800;
+        break;
+    case 4:
+        value = byte(0) & 0x07;
+        least = 0x10000;
+        break;
+    default:
+        return std::nullopt;
+    }
+    for (std::size_t i = 1; i < sequence.size(); ++i)
+        value = (value << 6) | (byte(i) & 0x3F);
+    if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        return std::nullopt;
+    return value;
+}
+
+// The cp1251 byte of a character of the Basic Multilingual Plane, from the system's
+// code page 1251, without "best fit" look-alikes; none when it has no code there.
+std::optional<char> cp1251Byte(char32_t codePoint)
+{
+    if (codePoint > 0xFFFF)
+        return std::nullopt;
+    const auto wide = static_cast<wchar_t>(codePoint);
+    char byte = 0;
+    BOOL usedDefault = FALSE;
+    const int written = WideCharToMultiByte(1251, WC_NO_BEST_FIT_CHARS, &wide, 1, &byte, 1, nullptr, &usedDefault);
+    if (written != 1 || usedDefault)
+        return std::nullopt;
+    return byte;
+}
+
+}  // namespace
+
+EncodedText ToCp1251(std::string_view utf8)
+{
+    EncodedText encoded;
+    encoded.Bytes.reserve(utf8.size());
+    std::string_view rest = utf8;
+    while (!rest.empty()) {
+        const char lead = rest.front();
+        if (static_cast<unsigned char>(lead) < 0x80) {
+            encoded.Bytes += lead;
+            rest.remove_prefix(1);
+            continue;
+        }
+        const std::size_t length = utf8SequenceLength(rest);
+        const auto codePoint = codePointOf(rest.substr(0, length));
+        const auto byte = codePoint ? cp1251Byte(*codePoint) : std::nullopt;
+        if (byte) {
+            encoded.Bytes += *byte;
+        } else {
+            encoded.Bytes += '?';
+            ++encoded.Replaced;
+        }
+        rest.remove_prefix(length);
+    }
+    return encoded;
+}
+#else
 EncodedText ToCp1251(std::string_view utf8)
 {
     Iconv converter("CP1251", "UTF-8");
@@ -428,6 +511,20 @@ EncodedText ToCp1251(std::string_view utf8)
         }
     }
     return encoded;
+}
+
+#endif
+
+std::string WithCrLf(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 32);
+    for (const char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
 }
 
 }  // namespace ortin::cli

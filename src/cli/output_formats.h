@@ -69,4 +69,16 @@ struct EncodedText {
 // that is not part of valid UTF-8, become one "?" each and are counted.
 EncodedText ToCp1251(std::string_view utf8);
 
+// `text` with every line feed made CR LF (a CR already before it gets another).
+std::string WithCrLf(std::string_view text);
+
+// Whether text documents (the report and the --check summary, not csv or json) in
+// cp1251 get CR LF line ends: on Windows, where the programs that read cp1251 text
+// expect them.
+#ifdef _WIN32
+inline constexpr bool kCrLfInCp1251Text = true;
+#else
+inline constexpr bool kCrLfInCp1251Text = false;
+#endif
+
 }  // namespace ortin::cli

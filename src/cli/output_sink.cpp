@@ -2,6 +2,9 @@
 
 #include "cli_messages.h"
 
+// lib
+#include "utf8_path.h"
+
 namespace ortin::cli {
 
 namespace fs = std::filesystem;
@@ -18,7 +21,7 @@ ArchiveIdentities::ArchiveIdentities(const std::vector<std::string>& archives)
 
 bool ArchiveIdentities::contains(const fs::path& path) const
 {
-    const auto identity = IdentityOf(path.string());
+    const auto identity = IdentityOf(Utf8OfPath(path));
     return identity && identities_.contains(*identity);
 }
 
@@ -27,7 +30,8 @@ OutputSink::Kind OutputSink::KindFor(const std::optional<std::string>& output)
     if (!output || *output == kStandardStream)
         return Kind::Stream;
     std::error_code error;
-    const bool folder = fs::is_directory(fs::path(*output), error) || output->back() == '/';
+    const bool folder = fs::is_directory(PathFromUtf8(*output), error) || output->back() == '/'
+        || output->back() == static_cast<char>(fs::path::preferred_separator);
     return folder ? Kind::Folder : Kind::File;
 }
 
@@ -46,7 +50,12 @@ fs::path OutputSink::target(std::size_t index) const
     case Kind::Folder:
         break;
     }
-    return path_ / names_[index];
+    return path_ / PathFromUtf8(names_[index]);
+}
+
+std::string OutputSink::targetName(std::size_t index) const
+{
+    return kind_ == Kind::Stream ? std::string(kStandardStream) : Utf8OfPath(target(index));
 }
 
 bool OutputSink::write(std::size_t index, const std::string& bytes)
@@ -66,7 +75,7 @@ bool OutputSink::write(std::size_t index, const std::string& bytes)
         file_.flush();
         return static_cast<bool>(file_);
     case Kind::Folder: {
-        std::ofstream one(path_ / names_[index], std::ios::binary | std::ios::trunc);
+        std::ofstream one(target(index), std::ios::binary | std::ios::trunc);
         one << bytes;
         one.close();
         return static_cast<bool>(one);

@@ -41,7 +41,7 @@ public:
     bool isFolder() const { return kind_ == Kind::Folder; }
     // The path written for input `index`; "-" for the stream.
     std::filesystem::path target(std::size_t index) const;
-    std::string targetName(std::size_t index) const { return target(index).string(); }
+    std::string targetName(std::size_t index) const;
 
     // Writes the document of input `index`; false when the output cannot be written.
     // A file is created at its first document, so a run that documents nothing leaves none.

@@ -15,8 +15,10 @@
 #include <QTextFrame>
 #include <QTextFrameFormat>
 
+#ifndef _WIN32
 // CUPS
 #include <cups/cups.h>
+#endif
 
 // Std
 #include <memory>
@@ -68,10 +70,12 @@ void drawFooter(QPainter& painter, const QPrinter& printer, const QFont& textFon
     painter.drawText(line, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, number);
 }
 
+#ifndef _WIN32
 bool printsThroughServer(const QPrinter& printer)
 {
     return printer.outputFormat() == QPrinter::NativeFormat && printer.outputFileName().isEmpty();
 }
+#endif
 
 }  // namespace
 
@@ -172,10 +176,13 @@ PrintOutcome PrintWholeDocument(const QTextDocument& document, QPrinter& printer
     if (!painter.end() || printer.printerState() == QPrinter::Error)
         return {PrintFailure::CannotFinish};
 
+#ifndef _WIN32
     // Qt hands the job to the print server when the painter ends and keeps quiet about
     // the answer; the server's status of that request is still the last one here.
+    // (Windows' spooler has no such answer to ask for.)
     if (printsThroughServer(printer) && cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE)
         return {PrintFailure::JobRefused};
+#endif
     return {};
 }
 

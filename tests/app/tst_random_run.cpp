@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -207,6 +208,11 @@ private:
     void pickDateInCalendar(QString* detail);
     // The checks after a step; the first disagreement, or an empty text.
     QString disagreement(Action action, const QList<BoxSeen>& boxes);
+    // A number box or the date picker, shown: leaving it runs a handler.
+    bool leaveRunsHandler(const QWidget* control) const;
+    // The view runs the step may make: its command's, a date pick's, and one for each
+    // control left whose leaving runs the view routine. `exact`: no leave could run one.
+    int viewRunsAllowed(Action action, bool* exact) const;
 
     std::mt19937 random_;
     std::unique_ptr<QTemporaryDir> folder_;
@@ -219,6 +225,11 @@ private:
     // What the steps before have left, for the rules that span steps.
     bool stepButtonsBefore_ = false;
     bool pickerFocusedBefore_ = false;
+    bool entryBoxShownBefore_ = false;
+    bool pickerShownBefore_ = false;
+    QPointer<QWidget> focusBefore_;  // the window's focus control before the step
+    bool leaveBeforeRunsHandler_ = false;  // and leaving it runs a handler
+    int viewRuns_ = 0;               // runs of the view routine during the step
     bool panelShown_ = false;
     QString reportBefore_;
 };
@@ -403,8 +414,56 @@ void TestRandomRun::perform(Action action, QString* detail)
         popup->close();
 }
 
+bool TestRandomRun::leaveRunsHandler(const QWidget* control) const
+{
+    return control != nullptr && control->isVisible()
+           && (control == w("Edit1") || control == w("EditNVh") || control == w("DateTimePicker2"));
+}
+
+int TestRandomRun::viewRunsAllowed(Action action, bool* exact) const
+{
+    int command = 0;
+    int pick = 0;
+    int entered = 0;  // a box or the picker the step goes into and may leave again
+    switch (action) {
+    case Action::Newest:
+    case Action::Oldest: command = 1; break;
+    case Action::StepBack:
+    case Action::StepForward: command = stepButtonsBefore_ ? 1 : 0; break;
+    case Action::WholeReport: command = panelShown_ ? kRingRecords / 16 : 0; break;
+    case Action::KeysIntoEntryBox: entered = entryBoxShownBefore_ ? 1 : 0; break;
+    case Action::KeysIntoEdit1: entered = 1; break;
+    case Action::LeavePicker: entered = pickerShownBefore_ ? 1 : 0; break;
+    case Action::DateByKeys:
+    case Action::DateInCalendar: pick = pickerShownBefore_ ? 1 : 0; break;
+    default: break;
+    }
+    const int left = leaveBeforeRunsHandler_ ? 1 : 0;
+    *exact = left == 0 && entered == 0 && pick == 0 && action != Action::WholeReport;
+    return command + pick + entered + left;
+}
+
 QString TestRandomRun::disagreement(Action action, const QList<BoxSeen>& boxes)
 {
+    // The focus is never left on a hidden control: the next click would leave it and
+    // run its handler, which the user never asked for.
+    for (const QWidget* focus : {window_->focusWidget(), QApplication::focusWidget()}) {
+        if (focus != nullptr && !focus->isVisible())
+            return QStringLiteral("the focus is on the hidden control ") + focus->objectName();
+    }
+    // The view routine runs only where a command, a date pick or a leave asks for it.
+    bool exact = false;
+    const int allowed = viewRunsAllowed(action, &exact);
+    if (viewRuns_ > allowed || (exact && viewRuns_ != allowed))
+        return QStringLiteral("the view routine ran %1 times where %2 %3 allowed (focus before: %4)")
+            .arg(viewRuns_)
+            .arg(exact ? QStringLiteral("exactly") : QStringLiteral("at most"))
+            .arg(allowed)
+            .arg(focusBefore_ ? focusBefore_->objectName() : QStringLiteral("none"));
+    if ((action == Action::DateByKeys || action == Action::DateInCalendar) && pickerShownBefore_
+        && w("DateTimePicker2")->isHidden() && viewRuns_ < 1)
+        return QStringLiteral("a picked date was not searched");
+
     if (answerer_->strangers() != 0)
         return QStringLiteral("a modal widget that is neither a message box nor the open dialog");
     if (QApplication::activeModalWidget() != nullptr)
@@ -485,9 +544,9 @@ void TestRandomRun::randomRun()
 {
     const int steps = environmentNumber("ORTIN_RANDOM_STEPS", kDefaultSteps);
     window_ = std::make_unique<TForm_main>();
+    connect(window_.get(), &TForm_main::viewRan, this, [this] { ++viewRuns_; });
     window_->show();
-    QApplication::setActiveWindow(window_.get());
-    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    QVERIFY(ActivateWindow(window_.get()));
     answerer_ = std::make_unique<ModalAnswerer>([this](QFileDialog* dialog) {
         if (pendingNames_.isEmpty())
             dialog->reject();
@@ -502,6 +561,11 @@ void TestRandomRun::randomRun()
     for (int step = 0; step < steps; ++step) {
         stepButtonsBefore_ = w("Button5")->isEnabled();
         pickerFocusedBefore_ = w("DateTimePicker2")->hasFocus();
+        entryBoxShownBefore_ = w("EditNVh")->isVisible();
+        pickerShownBefore_ = w("DateTimePicker2")->isVisible();
+        focusBefore_ = window_->focusWidget();
+        leaveBeforeRunsHandler_ = leaveRunsHandler(focusBefore_);
+        viewRuns_ = 0;
         reportBefore_ = w<QPlainTextEdit>("RichEdit1")->toPlainText();
 
         const Action action = pickAction();
@@ -523,8 +587,10 @@ void TestRandomRun::randomRun()
             QStringList log(recent.begin(), recent.end());
             QFAIL(qPrintable(QStringLiteral("step %1: %2\nlast steps:\n%3").arg(step).arg(wrong, log.join(u'\n'))));
         }
-        if (QApplication::activeWindow() != window_.get())
-            QApplication::setActiveWindow(window_.get());
+        // A box that closed gives the window back its activation: the desktop does
+        // that some time later, and without one it is done here.
+        if (!window_->isActiveWindow())
+            QVERIFY2(ActivateWindow(window_.get()), qPrintable(QStringLiteral("step %1: window inactive").arg(step)));
     }
 
     // The archives were only ever read.

@@ -1,6 +1,7 @@
 // Selection by entry number and by date on the real window, driven by real keys,
 // clicks and focus changes; the message boxes are answered as they appear.
 #include "archive_builder.h"
+#include "modal_answerer.h"
 #include "table_texts.h"
 #include "tform_main.h"
 #include "window_test_main.h"
@@ -15,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QSignalBlocker>
 #include <QTest>
 
 #include <memory>
@@ -80,14 +82,15 @@ QStringList toQStrings(const RecordCells& cells)
     return out;
 }
 
-// Answers a message box and gives the window back its activation, as the desktop
-// does when a modal box closes (the offscreen platform does not): the focus then
-// returns to the control that had it.
+// Answers a message box. Without a desktop the window is then given back its
+// activation at once; under a window manager that is the manager's, some time later,
+// so the window may still be inactive when the program goes on after the box.
 ModalScript::Step Answer(QWidget* window, BoxSeen* seen = nullptr)
 {
     return [window, seen](QWidget* modal) {
         AnswerMessageBox(seen)(modal);
-        QApplication::setActiveWindow(window);
+        if (WithoutDesktop())
+            QApplication::setActiveWindow(window);
     };
 }
 
@@ -132,6 +135,8 @@ private slots:
     void datePickedInCalendar();
     void leavingThePickerUnchanged();
     void selectionOfAllRecords();
+    void asAUserMeetsIt_data();
+    void asAUserMeetsIt();
 
 private:
     template <typename T>
@@ -148,11 +153,16 @@ private:
     void chooseArchive(const TempArchiveFile& archive);
     // Clicks "Выбор по № входа" and clears the box's text with Backspace.
     void openEntryBox();
+    // The control with the focus, once the window is active again after a message box.
     QString focusName() const
     {
+        if (!QTest::qWaitFor([this] { return window_->isActiveWindow(); }))
+            return QStringLiteral("(window inactive)");
         return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
     }
     void compareRows(const std::vector<int>& slotList);
+    // One step of a user's sequence (see asAUserMeetsIt_data).
+    void doStep(const QString& step);
     QString caption() const { return find<QLabel>("Label1")->text(); }
 
     std::vector<ArchiveRecord> records_;
@@ -170,16 +180,14 @@ void TestSelection::init()
 {
     window_ = std::make_unique<TForm_main>();
     window_->show();
-    QApplication::setActiveWindow(window_.get());
-    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    QVERIFY(ActivateWindow(window_.get()));
     chooseArchive(*archive_);
 }
 
 void TestSelection::chooseArchive(const TempArchiveFile& archive)
 {
     QVERIFY(ChooseArchive(*window_, QString::fromStdString(archive.pathString())));
-    QApplication::setActiveWindow(window_.get());
-    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    QVERIFY(ActivateWindow(window_.get()));
 }
 
 void TestSelection::cleanup() { window_.reset(); }
@@ -514,14 +522,31 @@ void TestSelection::datePickedInCalendar()
     click(find<QPushButton>("Button4"));
     click(find<QPushButton>("Button3"));
     auto* picker = find<QDateEdit>("DateTimePicker2");
-    picker->setDate(QDate(2018, 5, 22));
     const QString captionBefore = caption();
-
     ModalScript script({});
     // The arrow at the right end opens the calendar: that is not leaving the picker.
     const QPoint arrow(picker->width() - 4, picker->height() / 2);
-    QTest::mouseClick(picker, Qt::LeftButton, {}, arrow);
     QCalendarWidget* calendar = picker->calendarWidget();
+
+    // Moving in the calendar and closing it with Escape is no change: the picker shows
+    // today's date after start, and the date last picked after a pick.
+    const auto moveAndEscape = [&] {
+        QTest::mouseClick(picker, Qt::LeftButton, {}, arrow);
+        QTRY_VERIFY(calendar->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!calendar->isVisible());
+    };
+    moveAndEscape();
+    QCOMPARE(picker->date(), QDate::currentDate());
+    {
+        // The program's change, while the picker has the focus: no search.
+        const QSignalBlocker quiet(picker);
+        picker->setDate(QDate(2018, 5, 22));
+    }
+
+    QTest::mouseClick(picker, Qt::LeftButton, {}, arrow);
     QTRY_VERIFY(calendar->isVisible());
     QCOMPARE(caption(), captionBefore);
 
@@ -549,6 +574,15 @@ void TestSelection::datePickedInCalendar()
     QCOMPARE(QString::fromStdString(window_->viewState().SearchDate), QStringLiteral("23.05.18"));
     QCOMPARE(caption(), QStringLiteral("Архив: файл %1  23.05.18").arg(QString::fromStdString(archive_->pathString())));
     QCOMPARE(TableRow(*window_, 0), toQStrings(RecordCellTexts(records_[kMay23NewestSlot])));
+    QCOMPARE(focusName(), QStringLiteral("StringGrid1"));
+
+    click(find<QPushButton>("Button4"));
+    click(find<QPushButton>("Button3"));
+    QVERIFY(picker->isVisible());
+    moveAndEscape();
+    QCOMPARE(picker->date(), QDate(2018, 5, 23));
+    QCOMPARE(script.unexpected(), 0);
+    QCOMPARE(caption(), QStringLiteral("Архив: файл %1  23.05.18").arg(QString::fromStdString(archive_->pathString())));
 }
 
 void TestSelection::leavingThePickerUnchanged()
@@ -602,6 +636,159 @@ void TestSelection::selectionOfAllRecords()
     QCOMPARE(grid->rowCount() + 1, 993);  // the header row and 992 records
     QCOMPARE(TableRow(*window_, 0), toQStrings(RecordCellTexts(records[0])));
     QCOMPARE(TableRow(*window_, 991), toQStrings(RecordCellTexts(records[1])));
+}
+
+// Sequences of a user's steps as the selection faults showed them, each checked by
+// the table's first row, the caption, the message boxes in their order and where the
+// focus is. Steps:
+//   ButtonN, But1        a click on that button
+//   key:K                key K (Up, Down, Return, Tab, Left, Right, Backspace, A,
+//                        Keypad5, or a digit) to the control with the focus
+//   click:Box            a click into Edit1 or EditNVh, at the end of its text
+//   pickKey:DATE         the picker shown at DATE (yyyy-MM-dd, the program's change),
+//                        clicked, and its day changed with the Up key
+//   pickCalendar:DATE    the picker at DATE, its calendar opened, one day on with
+//                        Right, picked with Enter
+// Between steps the window is active again, as after a user's click; inside a step
+// a message box that closes leaves the window inactive, as the desktop does, until
+// the step is over.
+void TestSelection::asAUserMeetsIt_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("firstRowSlot");  // -1: the table as the first step left it
+    QTest::addColumn<QString>("caption");   // "plain", "date:dd.MM.yy", "step:<slot>", "entry:<n>"
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QString>("focus");
+
+    const QString notFound = QStringLiteral("Указанная дата не найдена");
+    const QStringList twice{kInputError, kInputError};
+    const QString grid = QStringLiteral("StringGrid1");
+    const QStringList datePick{"Button9", "Button4", "Button3", "pickKey:2018-05-22"};
+    // The block of 23.05.18 begins at slot 60; the 16 records older than it begin at 44.
+    QTest::newRow("date_by_key") << datePick << kMay23NewestSlot << "date:23.05.18" << QStringList() << grid;
+    QTest::newRow("date_by_key_then_step_back")
+        << (QStringList(datePick) << "Button6") << 44 << "step:44" << QStringList() << "Button6";
+    QTest::newRow("date_by_key_then_date_command")
+        << (QStringList(datePick) << "Button4") << kMay23NewestSlot << "date:23.05.18" << QStringList() << "Button4";
+    QTest::newRow("date_by_key_then_down")
+        << (QStringList(datePick) << "key:Down") << kMay23NewestSlot << "date:23.05.18" << QStringList() << grid;
+    QTest::newRow("date_by_key_then_table_report")
+        << (QStringList(datePick) << "key:F4" << "But1") << kMay23NewestSlot << "date:23.05.18" << QStringList()
+        << "But1";
+    QTest::newRow("second_date_by_key_then_step_back")
+        << (QStringList(datePick) << "Button4" << "Button3" << "pickKey:2018-05-22" << "Button6") << 44 << "step:44"
+        << QStringList() << "Button6";
+    QTest::newRow("date_in_calendar_then_step_back")
+        << QStringList{"Button9", "Button4", "Button3", "pickCalendar:2018-05-22", "Button6"} << 44 << "step:44"
+        << QStringList() << "Button6";
+    // After a date not found "<<  к началу" works from the newest record: the newest block.
+    QTest::newRow("date_not_found_then_step_back")
+        << QStringList{"Button9", "Button4", "Button3", "pickKey:2001-01-01", "Button6"} << kNewestSlot
+        << "step:99" << QStringList{notFound} << "Button6";
+    QTest::newRow("date_not_found_then_down")
+        << QStringList{"Button8", "Button4", "Button3", "pickKey:2001-01-01", "key:Down"} << kNewestSlot << "plain"
+        << QStringList{notFound} << grid;
+
+    // A rejected key: its own signal, then the leave check's, the focus in the table.
+    const QStringList entryBox{"Button8", "Button7"};
+    QTest::newRow("letter") << (QStringList(entryBox) << "key:A") << kNewestSlot << "plain" << twice << grid;
+    QTest::newRow("up_key") << (QStringList(entryBox) << "key:Up") << kNewestSlot << "plain" << twice << grid;
+    QTest::newRow("keypad_digit") << (QStringList(entryBox) << "key:Keypad5") << kNewestSlot << "plain" << twice
+                                  << grid;
+    QTest::newRow("enter_on_empty") << (QStringList(entryBox) << "key:Backspace" << "key:Return") << kNewestSlot
+                                    << "plain" << twice << grid;
+
+    // The command and Tab select the box's text: the first digit replaces it.
+    QTest::newRow("typing_after_command") << (QStringList(entryBox) << "key:7" << "key:Return") << kEntry7Slots[0]
+                                          << "entry:7" << QStringList() << grid;
+    QTest::newRow("typing_after_tab_into_Edit1")
+        << QStringList{"Button8", "Button9", "key:Tab", "key:7", "key:Return"} << kEntry7Slots[0] << "entry:7"
+        << QStringList() << grid;
+    // A click places the caret; Left and Right end the selection at its start or end.
+    QTest::newRow("click_then_typing_adds") << (QStringList(entryBox) << "click:EditNVh" << "key:7" << "key:Return")
+                                            << 16 << "entry:17" << QStringList() << grid;
+    QTest::newRow("left_then_typing_inserts") << (QStringList(entryBox) << "key:Left" << "key:2" << "key:Return")
+                                              << 20 << "entry:21" << QStringList() << grid;
+    QTest::newRow("right_then_typing_appends") << (QStringList(entryBox) << "key:Right" << "key:7" << "key:Return")
+                                               << 16 << "entry:17" << QStringList() << grid;
+}
+
+void TestSelection::doStep(const QString& step)
+{
+    static const QMap<QString, Qt::Key> keys{
+        {"Up", Qt::Key_Up},       {"Down", Qt::Key_Down},   {"Return", Qt::Key_Return},
+        {"Tab", Qt::Key_Tab},     {"Left", Qt::Key_Left},   {"Right", Qt::Key_Right},
+        {"A", Qt::Key_A},         {"F4", Qt::Key_F4},       {"Backspace", Qt::Key_Backspace},
+        {"Keypad5", Qt::Key_5},   {"2", Qt::Key_2},         {"7", Qt::Key_7}};
+    const QString kind = step.section(u':', 0, 0);
+    const QString value = step.section(u':', 1);
+    auto* picker = find<QDateEdit>("DateTimePicker2");
+    if (kind == QLatin1String("key")) {
+        QVERIFY2(keys.contains(value), qPrintable(step));
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window_.get();
+        QTest::keyClick(target, keys.value(value), value == QLatin1String("Keypad5") ? Qt::KeypadModifier : Qt::NoModifier);
+    } else if (kind == QLatin1String("click")) {
+        auto* box = find<QLineEdit>(qPrintable(value));
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 3, box->height() / 2));
+    } else if (kind == QLatin1String("pickKey")) {
+        picker->setDate(QDate::fromString(value, Qt::ISODate));
+        QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(5, picker->height() / 2));
+        QCOMPARE(focusName(), QStringLiteral("DateTimePicker2"));
+        picker->setCurrentSection(QDateTimeEdit::DaySection);
+        QTest::keyClick(picker, Qt::Key_Up);
+    } else if (kind == QLatin1String("pickCalendar")) {
+        picker->setDate(QDate::fromString(value, Qt::ISODate));
+        QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(picker->width() - 4, picker->height() / 2));
+        QTRY_VERIFY(picker->calendarWidget()->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    } else {
+        auto* button = find<QPushButton>(qPrintable(step));
+        QVERIFY2(button != nullptr && button->isVisible() && button->isEnabled(), qPrintable(step));
+        click(button);
+    }
+}
+
+void TestSelection::asAUserMeetsIt()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(int, firstRowSlot);
+    QFETCH(QString, caption);
+    QFETCH(QStringList, boxes);
+    QFETCH(QString, focus);
+
+    ModalAnswerer answerer;
+    QStringList seen;
+    for (const QString& step : steps) {
+        doStep(step);
+        if (QTest::currentTestFailed())
+            return;
+        for (const BoxSeen& box : answerer.takeBoxes())
+            seen << box.Text;
+        // The focus is never on a hidden control, whether the window is active or not.
+        QWidget* focused = window_->focusWidget();
+        QVERIFY2(focused == nullptr || focused->isVisible(), qPrintable(step + QStringLiteral(": hidden focus ")
+                                                                        + focused->objectName()));
+        if (!window_->isActiveWindow())
+            QVERIFY(ActivateWindow(window_.get()));
+    }
+    QCOMPARE(answerer.strangers(), 0);
+    QCOMPARE(seen, boxes);
+    QCOMPARE(focusName(), focus);
+
+    const QString path = QString::fromStdString(archive_->pathString());
+    const QString kind = caption.section(u':', 0, 0);
+    const QString value = caption.section(u':', 1);
+    QString expected = QStringLiteral("Архив: файл ") + path;
+    if (kind == QLatin1String("date"))
+        expected += QStringLiteral("  ") + value;
+    else if (kind == QLatin1String("step"))
+        expected += QStringLiteral("  время: ")
+                    + QString::fromStdString(FormatRecordDateTime(records_[static_cast<std::size_t>(value.toInt())]));
+    else if (kind == QLatin1String("entry"))
+        expected += QStringLiteral(" вход № ") + value;
+    QCOMPARE(this->caption(), expected);
+    QCOMPARE(TableRow(*window_, 0), toQStrings(RecordCellTexts(records_[static_cast<std::size_t>(firstRowSlot)])));
 }
 
 ORTIN_WINDOW_TEST_MAIN(TestSelection)

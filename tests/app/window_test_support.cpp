@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
@@ -155,6 +156,28 @@ ModalScript::Step CancelFileDialog(DialogSeen* seen)
             *seen = describe(*dialog);
         close(modal);
     };
+}
+
+bool WithoutDesktop()
+{
+    return QGuiApplication::platformName() == QLatin1String("offscreen");
+}
+
+bool ActivateWindow(QWidget* window)
+{
+    if (WithoutDesktop()) {
+        QApplication::setActiveWindow(window);
+        return QTest::qWaitForWindowActive(window);
+    }
+    // A manager may pass over one request (a window that has just closed still held
+    // the focus); a second one after a while is honoured.
+    constexpr int kAskAgainMs = 1000;
+    for (int ask = 0; ask < 5; ++ask) {
+        window->activateWindow();
+        if (QTest::qWaitFor([window] { return window->isActiveWindow(); }, kAskAgainMs))
+            return true;
+    }
+    return false;
 }
 
 bool ChooseArchive(TForm_main& window, const QString& path)

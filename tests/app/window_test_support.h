@@ -84,6 +84,15 @@ ModalScript::Step CancelFileDialog(DialogSeen* seen = nullptr);
 // Answers the question box (Yes or No), recording it.
 ModalScript::Step AnswerQuestion(bool yes, BoxSeen* seen = nullptr);
 
+// True on the offscreen platform: no desktop, so nothing gives a window back its
+// activation when a modal box closes. Under a window manager (an X server with
+// openbox, tests/app/with_x_server.sh) the manager does that, some time later.
+bool WithoutDesktop();
+
+// Makes `window` the active window and waits until it is: asks the window manager,
+// or on the offscreen platform sets it directly. False when it did not become active.
+bool ActivateWindow(QWidget* window);
+
 // Chooses `path` through the real open dialog (F3). True when the dialog took it
 // without any further box.
 bool ChooseArchive(TForm_main& window, const QString& path);

@@ -1,12 +1,12 @@
 #include "archive_builder.h"
 #include "archive_file.h"
+#include "special_files.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include <sys/stat.h>
 
 namespace ortin {
 namespace {
@@ -30,15 +30,14 @@ TEST(LoadArchive, MissingFileCannotOpen)
 TEST(LoadArchive, DirectoryAndDeviceCannotOpen)
 {
     EXPECT_EQ(LoadArchive(std::filesystem::temp_directory_path().string()).Outcome, LoadOutcome::CannotOpen);
-    EXPECT_EQ(LoadArchive("/dev/null").Outcome, LoadOutcome::CannotOpen);
+    EXPECT_EQ(LoadArchive(test::DevicePath()).Outcome, LoadOutcome::CannotOpen);
 }
 
 TEST(LoadArchive, NamedPipeCannotOpenWithoutWaiting)
 {
     TempArchiveFile file({});
-    const auto fifo = file.path().parent_path() / "pipe.dat";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_EQ(LoadArchive(fifo.string()).Outcome, LoadOutcome::CannotOpen);
+    const test::NamedPipe pipe(file.path().parent_path());
+    EXPECT_EQ(LoadArchive(pipe.path()).Outcome, LoadOutcome::CannotOpen);
 }
 
 TEST(LoadArchive, ReadsRingAndWriteOffset)

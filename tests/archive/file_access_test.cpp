@@ -1,15 +1,20 @@
 #include "archive_builder.h"
 #include "file_access.h"
+#include "special_files.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <memory>
 #include <string>
 
-#include <sys/stat.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace ortin {
 namespace {
@@ -41,13 +46,13 @@ protected:
         if (kind == "folder")
             return folder.string();
         if (kind == "device")
-            return "/dev/null";
-        const auto fifo = folder / "pipe.dat";
-        EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-        return fifo.string();
+            return test::DevicePath();
+        pipe_ = std::make_unique<test::NamedPipe>(folder);
+        return pipe_->path();
     }
 
     TempArchiveFile file_{std::vector<std::uint8_t>(100, 7)};
+    std::unique_ptr<test::NamedPipe> pipe_;
 };
 
 TEST_P(InputFileOpen, GivesTheFailureOfThePathKind)
@@ -97,19 +102,45 @@ TEST(InputFile, ReadsInPiecesUpToTheEnd)
 
 TEST(InputFile, WriteProtectedFileOpensOnlyForReading)
 {
+#ifdef _WIN32
+    // Wine grants write access by the Unix rights of its user, whom the read-only
+    // attribute does not stop when that is root.
+    if (GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr)
+        GTEST_SKIP() << "under Wine the read-only attribute is kept by the Unix rights";
+#else
     if (::geteuid() == 0)
         GTEST_SKIP() << "root may write any file";
+#endif
     TempArchiveFile source(std::vector<std::uint8_t>(10));
     std::filesystem::permissions(source.path(), std::filesystem::perms::owner_read);
     EXPECT_TRUE(InputFile::open(source.pathString(), OpenMode::ReadOnly).isOpen());
     EXPECT_EQ(InputFile::open(source.pathString(), OpenMode::ReadWrite).failure(), FileFailure::NoPermission);
 }
 
+#ifdef _WIN32
+// A file another program holds open without sharing it cannot be opened, and says so.
+TEST(InputFile, FileLockedByAnotherProgramIsRefused)
+{
+    TempArchiveFile source(std::vector<std::uint8_t>(10));
+    const HANDLE locked = CreateFileW(source.path().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+    for (const OpenMode mode : {OpenMode::ReadOnly, OpenMode::ReadWrite})
+        EXPECT_EQ(InputFile::open(source.pathString(), mode).failure(), FileFailure::NoPermission);
+    CloseHandle(locked);
+    EXPECT_TRUE(InputFile::open(source.pathString(), OpenMode::ReadOnly).isOpen());
+}
+#endif
+
 TEST(IdentityOf, TellsWhetherTwoPathsNameOneFile)
 {
     TempArchiveFile source(std::vector<std::uint8_t>(10));
     const auto link = source.path().parent_path() / "link.dat";
+#ifdef _WIN32
+    // Symbolic links need a privilege there; a hard link is a second path all the same.
+    std::filesystem::create_hard_link(source.path(), link);
+#else
     std::filesystem::create_symlink(source.path(), link);
+#endif
     const auto other = source.path().parent_path() / "other.dat";
     std::filesystem::copy_file(source.path(), other);
 

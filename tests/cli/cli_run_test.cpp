@@ -219,7 +219,7 @@ TEST(FileFailure, EmptyFileNameIsTheWindowsNoFileName)
 TEST(FileFailure, MissingPreviousReadoutStopsTheRun)
 {
     const TempArchiveFile current(DeviceReadout(800));
-    const std::string missing = current.path().parent_path() / "old.dat";
+    const std::string missing = (current.path().parent_path() / "old.dat").string();
     const CliRun run = RunWith({"--since", missing, current.pathString()});
     EXPECT_EQ(run.Status, kExitFileFailed);
     EXPECT_EQ(run.Err, "ortin4report: " + missing + ": Архив не удается открыть: нет такого файла\n");
@@ -556,6 +556,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EncodingCase{"cyrillic", "Архив ёЁ", "\xC0\xF0\xF5\xE8\xE2 \xB8\xA8", 0},
                       EncodingCase{"number_sign", " вход № ", " \xE2\xF5\xEE\xE4 \xB9 ", 0},
                       EncodingCase{"not_in_cp1251", "a中b", "a?b", 1},
+                      EncodingCase{"no_look_alike", "café", "caf?", 1},
+                      EncodingCase{"encoded_surrogate", "a\xED\xA0\x80" "b", "a?b", 1},
                       EncodingCase{"emoji", "\xF0\x9F\x99\x82!", "?!", 1},
                       EncodingCase{"not_utf8", "a\xFF\xFE" "b", "a??b", 2},
                       EncodingCase{"cut_short_at_the_end", "a\xD0", "a?", 1}),
@@ -568,7 +570,8 @@ TEST(Cp1251Run, ReplacesWhatCp1251CannotHoldAndSaysSo)
     EXPECT_EQ(run.Status, kExitOk);
     EXPECT_EQ(run.Err, "ortin4report: " + archive.pathString() + ": знаков, которых нет в cp1251, заменено на «?»: 1\n");
     const std::string utf8 = RunWith({"--block", "1", archive.pathString()}).Out;
-    EXPECT_EQ(run.Out, ToCp1251(utf8).Bytes);
+    const std::string cp1251 = ToCp1251(utf8).Bytes;
+    EXPECT_EQ(run.Out, kCrLfInCp1251Text ? WithCrLf(cp1251) : cp1251);
     EXPECT_NE(run.Out.find("\xE0\xF0\xF5\xE8\xE2-?.dat"), std::string::npos);
 }
 

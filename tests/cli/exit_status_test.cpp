@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
+#endif
 
 namespace ortin::cli::test {
 namespace {
@@ -22,7 +26,45 @@ using ortin::test::TempArchiveFile;
 enum class Output { Discarded, ClosedPipe };
 
 // Runs the program with `input` (a path) as its standard input and its output thrown
-// away, or written into a pipe that nobody reads; its exit status, or -1.
+// away, or written into a pipe that nobody reads; its exit status, or -1. (On Windows
+// the input and the closed pipe are not set up yet: the process keeps the test's input
+// and writes into NUL.)
+#ifdef _WIN32
+int runProgram(const std::vector<std::string>& args, const std::string& /*input*/, Output /*output*/)
+{
+    // One command line, each argument in double quotes (the test's arguments hold no
+    // quotes and end in no backslash), as UTF-16.
+    std::string line = std::string("\"") + ORTIN4REPORT_PATH + "\"";
+    for (const auto& arg : args)
+        line += " \"" + arg + "\"";
+    std::wstring wide(static_cast<std::size_t>(
+                          MultiByteToWideChar(CP_UTF8, 0, line.c_str(), -1, nullptr, 0)),
+                      L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, line.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
+
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    const HANDLE nul = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                                   OPEN_EXISTING, 0, nullptr);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = nul;
+    startup.hStdError = nul;
+    PROCESS_INFORMATION process{};
+    const BOOL started = CreateProcessW(nullptr, wide.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                        &startup, &process);
+    CloseHandle(nul);
+    if (!started)
+        return -1;
+    DWORD status = 0;
+    const bool ended = WaitForSingleObject(process.hProcess, INFINITE) == WAIT_OBJECT_0
+        && GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return ended ? static_cast<int>(status) : -1;
+}
+#else
 int runProgram(const std::vector<std::string>& args, const std::string& input, Output output)
 {
     std::vector<std::string> argv = {ORTIN4REPORT_PATH};
@@ -56,6 +98,8 @@ int runProgram(const std::vector<std::string>& args, const std::string& input, O
         return -1;
     return WEXITSTATUS(status);
 }
+
+#endif
 
 struct StatusCase {
     const char* name;

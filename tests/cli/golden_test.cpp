@@ -3,6 +3,7 @@
 // ORTIN_UPDATE_GOLDEN=1 rewrites the files from the program's present output.
 
 #include "cli_fixtures.h"
+#include "output_formats.h"
 
 #include <gtest/gtest.h>
 
@@ -24,11 +25,12 @@ struct GoldenCase {
     std::function<std::vector<std::uint8_t>()> archive;
     std::vector<std::string> options;
     const char* golden;
+    bool cp1251Text = false;  // the files hold LF line ends; on Windows such text gets CR LF
 };
 
 const GoldenCase kCases[] = {
     {"mixed_text", MixedArchive, {}, "mixed.txt"},
-    {"mixed_text_cp1251", MixedArchive, {"--encoding", "cp1251"}, "mixed-cp1251.txt"},
+    {"mixed_text_cp1251", MixedArchive, {"--encoding", "cp1251"}, "mixed-cp1251.txt", true},
     {"mixed_csv_with_bom", MixedArchive, {"--format", "csv", "--bom"}, "mixed.csv"},
     {"mixed_json", MixedArchive, {"--format", "json"}, "mixed.json"},
     {"mixed_block_62_csv", MixedArchive, {"--block", "62", "--format", "csv"}, "mixed-block62.csv"},
@@ -64,7 +66,12 @@ TEST_P(Golden, OutputIsUnchanged)
         std::ofstream(path, std::ios::binary) << replaceAll(run.Out, archive.pathString(), kPlaceholder);
         GTEST_SKIP() << "rewrote " << path;
     }
-    const std::string expected = replaceAll(ReadText(path), kPlaceholder, archive.pathString());
+    // In json a backslash of a Windows path is written doubled.
+    const bool json = std::string_view(c.golden).ends_with(".json");
+    const std::string shownPath = json ? replaceAll(archive.pathString(), "\\", "\\\\") : archive.pathString();
+    std::string expected = replaceAll(ReadText(path), kPlaceholder, shownPath);
+    if (c.cp1251Text && kCrLfInCp1251Text)
+        expected = WithCrLf(expected);
     ASSERT_FALSE(expected.empty()) << "no golden file " << path;
     EXPECT_EQ(run.Out, expected);
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -171,6 +172,9 @@ struct PathCase {
     const char* name;
     std::string argument;
     std::string expected;  // relative to the current folder unless absolute
+    // On Windows the path is on the current drive, with backslashes, and the system
+    // itself takes ".." away (a link on the path does not change where it goes).
+    const char* expectedOnWindows = nullptr;  // when not just `expected` so written
 };
 
 class FullPath : public ::testing::TestWithParam<PathCase> {};
@@ -178,8 +182,14 @@ class FullPath : public ::testing::TestWithParam<PathCase> {};
 TEST_P(FullPath, IsAbsoluteWithoutDotParts)
 {
     const std::filesystem::path cwd = std::filesystem::current_path();
+#ifdef _WIN32
+    std::string expected = GetParam().expectedOnWindows ? GetParam().expectedOnWindows : GetParam().expected;
+    std::replace(expected.begin(), expected.end(), '/', '\\');
+    expected = expected.front() == '\\' ? cwd.root_name().string() + expected : (cwd / expected).string();
+#else
     const std::string expected =
         GetParam().expected.front() == '/' ? GetParam().expected : (cwd / GetParam().expected).string();
+#endif
     EXPECT_EQ(FullPathFor(GetParam().argument), expected);
 }
 
@@ -187,7 +197,8 @@ INSTANTIATE_TEST_SUITE_P(Arguments, FullPath,
                          ::testing::Values(PathCase{"absolute", "/srv/site 1/arhiv1.dat", "/srv/site 1/arhiv1.dat"},
                                            PathCase{"relative", "arhiv1.dat", "arhiv1.dat"},
                                            PathCase{"dot_parts_dropped", "./a/./arhiv1.dat", "a/arhiv1.dat"},
-                                           PathCase{"dotdot_kept", "/srv/a/../arhiv1.dat", "/srv/a/../arhiv1.dat"},
+                                           PathCase{"dotdot_kept", "/srv/a/../arhiv1.dat", "/srv/a/../arhiv1.dat",
+                                                    "/srv/arhiv1.dat"},
                                            PathCase{"doubled_slash", "/srv//arhiv1.dat", "/srv/arhiv1.dat"}),
                          CaseName);
 

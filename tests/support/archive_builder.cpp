@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 
 namespace ortin::test {
@@ -59,11 +60,23 @@ LoadResult ArchiveBuilder::loaded() const { return LoadArchiveBytes(bytes_); }
 
 TempArchiveFile::TempArchiveFile(const std::vector<std::uint8_t>& bytes, const std::string& name)
 {
+#ifdef _WIN32
+    // No mkdtemp() there: a random name, tried until a folder of that name is new.
+    std::random_device random;
+    for (int attempt = 0; dir_.empty(); ++attempt) {
+        if (attempt == 100)
+            throw std::runtime_error("cannot make a temporary folder");
+        auto candidate = std::filesystem::temp_directory_path() / ("ortin-test-" + std::to_string(random()));
+        if (std::filesystem::create_directory(candidate))
+            dir_ = std::move(candidate);
+    }
+#else
     std::string pattern = (std::filesystem::temp_directory_path() / "ortin-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("mkdtemp failed");
     dir_ = pattern;
-    path_ = dir_ / name;
+#endif
+    path_ = dir_ / PathFromUtf8(name);
     std::filesystem::create_directories(path_.parent_path());
     rewrite(bytes);
 }

@@ -4,6 +4,7 @@
 
 #include "archive_file.h"
 #include "archive_record.h"
+#include "utf8_path.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -47,7 +48,7 @@ public:
     TempArchiveFile& operator=(const TempArchiveFile&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
-    std::string pathString() const { return path_.string(); }
+    std::string pathString() const { return Utf8OfPath(path_); }
     void rewrite(const std::vector<std::uint8_t>& bytes) const;
 
     // A name for the constructor under which the whole path has `characters` characters
