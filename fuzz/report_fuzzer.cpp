@@ -26,9 +26,9 @@ void checkComplete(const ViewState& after, const LoadResult& loaded, const Whole
     for (std::size_t k = 0; k < kRingRecords; ++k)
         Require(report.Lines[kReportFirstRowLine + k]
                     == ReportLine(RecordCellTexts(
-                        loaded.Image.recordAt(loaded.NewestOffset.stepBack(static_cast<std::int64_t>(k))))),
+                        loaded.Image.recordAt(loaded.Image.newestOffset().stepBack(static_cast<std::int64_t>(k))))),
                 "the report walks the whole ring back from the newest record");
-    Require(after.CursorOffset == loaded.NewestOffset.stepBack(static_cast<std::int64_t>(kBlockRecords)),
+    Require(after.CursorOffset == loaded.Image.newestOffset().stepBack(static_cast<std::int64_t>(kBlockRecords)),
             "after a report a step back goes on with the second block");
 }
 
@@ -45,7 +45,7 @@ void checkLastShownView(const LoadResult& loaded, int viewsShown, const WholeArc
     Require(view.EnableStepButtons, "the view left by a report has the step buttons enabled");
     Require(view.Rows->size() == kBlockRecords, "the view left by a report is a block");
     const auto blocksBack = static_cast<std::int64_t>((viewsShown - 1) % kBlockCount);
-    const RingOffset first = loaded.NewestOffset.stepBack(blocksBack * static_cast<std::int64_t>(kBlockRecords));
+    const RingOffset first = loaded.Image.newestOffset().stepBack(blocksBack * static_cast<std::int64_t>(kBlockRecords));
     Require(view.Rows->front() == loaded.Image.recordAt(first), "the view left is the last block composed");
     CheckTableTexts(view.Caption.value_or(std::string()), *view.Rows);
 }

@@ -18,7 +18,6 @@ enum class LoadOutcome {
 struct LoadResult {
     LoadOutcome Outcome = LoadOutcome::NoFileName;
     ArchiveImage Image;  // meaningful only when Loaded
-    RingOffset NewestOffset;
 };
 
 // Reads at most 7,940 bytes of the file at `path` (native path bytes). A path that

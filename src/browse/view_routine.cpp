@@ -35,7 +35,7 @@ bool fieldsInRange(const ArchiveRecord& r)
 
 void plainView(ViewState& state, const LoadResult& loaded, ViewOutcome& out)
 {
-    state.CursorOffset = loaded.NewestOffset;
+    state.CursorOffset = loaded.Image.newestOffset();
     if (state.BlocksBack > 1)
         state.CursorOffset =
             state.CursorOffset.stepBack((static_cast<std::int64_t>(state.BlocksBack) - 1) * kBlockSteps);
@@ -47,7 +47,7 @@ void plainView(ViewState& state, const LoadResult& loaded, ViewOutcome& out)
 void dateSearch(ViewState& state, const LoadResult& loaded, ViewOutcome& out)
 {
     const std::string date = state.SearchDate.substr(0, kDateTextLength);
-    state.CursorOffset = loaded.NewestOffset;
+    state.CursorOffset = loaded.Image.newestOffset();
     for (std::size_t examined = 0; examined < kRingRecords; ++examined) {
         if (MatchesSearchDate(loaded.Image.recordAt(state.CursorOffset), date)) {
             out.Caption = DateCaption(state.ArchiveFileName, state.SearchDate);
@@ -63,7 +63,7 @@ void dateSearch(ViewState& state, const LoadResult& loaded, ViewOutcome& out)
 void entrySelection(ViewState& state, const LoadResult& loaded, ViewOutcome& out)
 {
     std::vector<ArchiveRecord> matches;
-    state.CursorOffset = loaded.NewestOffset;
+    state.CursorOffset = loaded.Image.newestOffset();
     for (std::size_t slot = 0; slot < kRingRecords; ++slot) {
         const ArchiveRecord record = loaded.Image.recordAt(state.CursorOffset);
         if (QualifiesForEntry(record, state.EntryFilter))
@@ -127,7 +127,7 @@ ViewOutcome DecideView(ViewState& state, const LoadResult& loaded)
     ViewOutcome out;
     out.Message = MessageFor(loaded.Outcome);
     if (loaded.Outcome == LoadOutcome::Loaded) {
-        out.Edit1Text = FormatRecordDateTime(loaded.Image.recordAt(loaded.NewestOffset));
+        out.Edit1Text = FormatRecordDateTime(loaded.Image.recordAt(loaded.Image.newestOffset()));
         if (state.StepForward || state.StepBack)
             stepView(state, loaded, out);
         else if (state.EntryFilterMode)

@@ -37,7 +37,7 @@ void appendBlock(std::vector<DocumentRow>& rows, const ViewState& state, const s
 void appendEntryMatches(std::vector<DocumentRow>& rows, const LoadResult& loaded, std::int32_t entry,
                         const std::vector<ArchiveRecord>& matches)
 {
-    RingOffset slot = loaded.NewestOffset;
+    RingOffset slot = loaded.Image.newestOffset();
     auto next = matches.begin();
     for (std::size_t walked = 0; walked < kRingRecords && next != matches.end(); ++walked) {
         const ArchiveRecord record = loaded.Image.recordAt(slot);
@@ -159,7 +159,7 @@ SinceDocument DocumentSince(const std::string& fileName, const LoadResult& loade
     ArchiveDocument document;
     document.Caption = PlainCaption(fileName) + std::string(kSinceSeparator) + previousName;
     document.Rows.reserve(overlap->NewRecords);
-    RingOffset slot = loaded.NewestOffset;
+    RingOffset slot = loaded.Image.newestOffset();
     for (std::size_t i = 0; i < overlap->NewRecords; ++i) {
         document.Rows.push_back(rowAt(slot, loaded.Image.recordAt(slot)));
         slot = slot.stepBack();
