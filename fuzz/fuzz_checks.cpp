@@ -152,8 +152,7 @@ void CheckFileLoad(std::span<const std::uint8_t> bytes, const LoadResult& fromMe
     const LoadResult fromFile = LoadArchive(file.path());
     Require(fromFile.Outcome == fromMemory.Outcome, "a file loads as its bytes do");
     if (fromFile.Outcome == LoadOutcome::Loaded)
-        Require(fromFile.Image.Ring == fromMemory.Image.Ring && fromFile.Image.WriteOffset == fromMemory.Image.WriteOffset
-                    && fromFile.NewestOffset == fromMemory.NewestOffset,
+        Require(fromFile.Image.Ring == fromMemory.Image.Ring && fromFile.Image.WriteOffset == fromMemory.Image.WriteOffset,
                 "a file gives the image of its bytes");
     const std::vector<std::uint8_t> after = file.read();
     Require(std::equal(after.begin(), after.end(), bytes.begin(), bytes.end()), "loading never writes the file");
@@ -198,7 +197,7 @@ void CheckView(const ViewState& before, const ViewState& after, const LoadResult
         return;
     }
 
-    const ArchiveRecord newest = loaded.Image.recordAt(loaded.NewestOffset);
+    const ArchiveRecord newest = loaded.Image.recordAt(loaded.Image.newestOffset());
     Require(view.Edit1Text == FormatRecordDateTime(newest), "Edit1 shows the newest record's date-time");
     checkDateTimeText(newest, *view.Edit1Text);
 
@@ -206,7 +205,7 @@ void CheckView(const ViewState& before, const ViewState& after, const LoadResult
         Require(view.Message == ViewMessage::DateNotFound || view.Message == ViewMessage::NoEvents,
                 "a loaded archive stops early only for a date or an entry without records");
         Require(!view.Caption && !view.EnableStepButtons, "a view stopped early writes no caption");
-        Require(after.CursorOffset == loaded.NewestOffset, "a view stopped early leaves the cursor at the newest");
+        Require(after.CursorOffset == loaded.Image.newestOffset(), "a view stopped early leaves the cursor at the newest");
         return;
     }
     Require(view.Message == ViewMessage::None, "a view that reaches the table has no message");
@@ -222,7 +221,7 @@ void CheckView(const ViewState& before, const ViewState& after, const LoadResult
         Require(!rows.empty() && rows.size() <= kRingRecords, "an entry selection shows 1 to 992 records");
         for (const auto& r : rows)
             Require(QualifiesForEntry(r, before.EntryFilter), "an entry selection shows only its entry's events");
-        Require(after.CursorOffset == loaded.NewestOffset, "an entry selection leaves the cursor at the newest");
+        Require(after.CursorOffset == loaded.Image.newestOffset(), "an entry selection leaves the cursor at the newest");
         Require(!view.EnableStepButtons, "an entry selection leaves the step buttons alone");
     } else {
         Require(rows.size() == kBlockRecords, "a block view shows 16 records");

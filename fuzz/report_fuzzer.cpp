@@ -25,12 +25,12 @@ void checkComplete(const ViewState& after, const LoadResult& loaded, const Whole
     Require(lines[1].empty() && lines[2].empty(), "two empty lines follow the caption");
     Require(lines[kReportHeaderLine] == ReportLine(TableHeaderCells()), "the header line is at index 3");
     for (std::size_t k = 0; k < kRingRecords; ++k) {
-        const RingOffset slot = loaded.NewestOffset.stepBack(static_cast<std::int64_t>(k));
+        const RingOffset slot = loaded.Image.newestOffset().stepBack(static_cast<std::int64_t>(k));
         Require(lines[kReportFirstRowLine + k] == ReportLine(RecordCellTexts(loaded.Image.recordAt(slot))),
                 "the report walks the whole ring back from the newest record");
         Require(report.Document.Rows[k].Slot == slot, "each row carries the slot it was read from");
     }
-    Require(after.CursorOffset == loaded.NewestOffset.stepBack(static_cast<std::int64_t>(kBlockRecords)),
+    Require(after.CursorOffset == loaded.Image.newestOffset().stepBack(static_cast<std::int64_t>(kBlockRecords)),
             "after a report a step back goes on with the second block");
 }
 
@@ -47,7 +47,7 @@ void checkLastShownView(const LoadResult& loaded, int viewsShown, const WholeArc
     Require(view.EnableStepButtons, "the view left by a report has the step buttons enabled");
     Require(view.Rows->size() == kBlockRecords, "the view left by a report is a block");
     const auto blocksBack = static_cast<std::int64_t>((viewsShown - 1) % kBlockCount);
-    const RingOffset first = loaded.NewestOffset.stepBack(blocksBack * static_cast<std::int64_t>(kBlockRecords));
+    const RingOffset first = loaded.Image.newestOffset().stepBack(blocksBack * static_cast<std::int64_t>(kBlockRecords));
     Require(view.Rows->front() == loaded.Image.recordAt(first), "the view left is the last block composed");
     CheckTableTexts(view.Caption.value_or(std::string()), *view.Rows);
 }

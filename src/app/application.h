@@ -1,11 +1,10 @@
 #pragma once
 // The application object of the program and of the window's tests.
 //
-// A failure in a handler: throw any std::exception whose what() is the message
-// (UTF-8), e.g. std::invalid_argument("'1a' is not a valid integer value"). Whatever
-// escapes an event handler reaches notify(), which shows it in the standard error box
-// (message + full stop if needed, stop icon, OK) and lets the event loop go on. The
-// handler stops where it threw; nothing is undone.
+// The window's handlers show their failures themselves (ShowErrorBox, from an
+// outcome). notify() is only the last-resort net for a failure nobody expected: a
+// std::exception that escapes an event handler is shown in the standard error box
+// (its what() as the message, UTF-8) and the event loop goes on; nothing is undone.
 
 #include <QApplication>
 #include <QTranslator>

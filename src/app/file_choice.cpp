@@ -19,10 +19,10 @@ FileChoice DecideFileChoice(const std::optional<std::string>& returnedPath)
     if (!returnedPath)
         return choice;
     choice.FileName = *returnedPath;
-    choice.FileExt = FileExtension(*returnedPath);
-    if (*choice.FileExt == kArchiveExtension) {
+    const std::string extension = FileExtension(*returnedPath);
+    if (extension == kArchiveExtension) {
         choice.Outcome = FileChoice::Kind::Chosen;
-    } else if (choice.FileExt->empty()) {
+    } else if (extension.empty()) {
         choice.FileName += kArchiveExtension;
         choice.Outcome = FileChoice::Kind::Chosen;
     } else {

@@ -25,9 +25,6 @@ struct FileChoice {
     // The new ArchiveFileName: the chosen name; the rejected name itself while the
     // user is asked again; empty when cancelled.
     std::string FileName;
-    // The new ArchiveFileExt: the extension of the returned name; unchanged (none)
-    // when cancelled.
-    std::optional<std::string> FileExt;
 };
 
 // The decision for one answer of the dialog: the returned path, or none if cancelled.

@@ -16,8 +16,8 @@ QString ApplicationTitle();
 void ShowPlainMessage(QWidget* parent, const QString& text);
 
 // The standard error box: ErrorBoxText of the message, the stop icon, titled with
-// the application's title. Application calls it for every exception that escapes an
-// event handler; handlers need not call it themselves (see application.h).
+// the application's title. Handlers call it with a failure's message; Application
+// calls it for an exception that escapes an event handler all the same.
 void ShowErrorBox(QWidget* parent, const QString& message);
 
 // The warning box of the file choice: "Неверно задано имя файла", titled "задание

@@ -80,7 +80,6 @@ FileChoice DecideStartFile(std::string_view path, std::string_view currentDirect
         FileChoice refused;
         refused.Outcome = FileChoice::Kind::WrongExtension;
         refused.FileName = name;
-        refused.FileExt = FileExtension(name);
         return refused;
     }
     return DecideFileChoice(name);

@@ -272,8 +272,6 @@ void TForm_main::OpenFileClick()
         if (choice.Outcome == FileChoice::Kind::Cancelled)
             showMessage(QStringLiteral("Файл архива не выбран"));
         state_.ArchiveFileName = choice.FileName;
-        if (choice.FileExt)
-            state_.ArchiveFileExt = *choice.FileExt;
         if (choice.Outcome != FileChoice::Kind::WrongExtension)
             return;
         ShowFileNameWarning();
@@ -291,7 +289,7 @@ void TForm_main::Button8Click()
 void TForm_main::Button9Click()
 {
     state_.EntryFilterMode = false;
-    state_.BlocksBack = static_cast<std::int32_t>(kRingRecords / kBlockRecords);
+    state_.BlocksBack = kBlockCount;
     Button1Click();
 }
 
@@ -368,6 +366,7 @@ void TForm_main::FillEventTable(const std::vector<ArchiveRecord>& records)
     if (rowCount > 0)
         emit grid->model()->dataChanged(grid->model()->index(0, 0), grid->model()->index(rowCount - 1, columnCount - 1));
     state_.RowsShown = rowCount;
+    tableRecords_ = records;
 }
 
 QString TForm_main::shownArchiveName() const

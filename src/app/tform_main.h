@@ -9,10 +9,10 @@
 //   tform_main_print.cpp      printing the report
 //   tform_main_start.cpp      the archive file named on the command line
 //
-// A handler that cannot go on throws a std::exception with the user's message; the
-// application shows it in the standard error box and the program goes on (see
-// application.h). Boxes: message_boxes.h.
+// A handler that cannot go on shows the standard error box itself, from the outcome
+// it was given, and returns; nothing is thrown out of a handler. Boxes: message_boxes.h.
 
+#include "entry_input.h"
 #include "view_routine.h"
 #include "view_state.h"
 
@@ -21,6 +21,8 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QLineEdit;
 class QPrinter;
@@ -41,31 +43,57 @@ public:
     // The view state, for tests that check the window agrees with itself.
     const ViewState& viewState() const { return state_; }
 
-    // Handlers, named after their control and event.
+    // Handlers, named after their control and event (see CONTRIBUTING.md), each with
+    // what the control does for the user.
+
+    // Creation: the date picker shows today's date.
     void FormCreate();
+    // "Задать имя файла архива" (F3, tool button, menu): choose the archive file in the
+    // open dialog, asked again while the name is wrong.
     void OpenFileClick();
+    // "Последняя запись": the newest block of 16 records.
     void Button8Click();
+    // "Начало архива": the oldest block of the ring.
     void Button9Click();
+    // "<<  к началу": the block before the one shown, towards the oldest records.
     void Button6Click();
+    // " к концу  >>": the block after the one shown, towards the newest records.
     void Button5Click();
     // The archive file named on the command line, recorded as OpenFileClick records
     // a name the dialog returns (DecideStartFile); a refused name shows the warning
     // box of the file choice and leaves no file chosen. Reads nothing.
     void ChooseStartFile(const std::string& path);
-    // The view routine: loads the archive, decides the view and applies it.
+    // The view routine every command runs: loads the archive, decides the view and
+    // shows it (Edit1, caption, step buttons, table, message).
     void Button1Click();
 
+    // "Выбор по № входа": shows the entry-number box EditNVh for typing an entry number.
     void Button7Click();
-    void EditBlocKeyDown(QLineEdit* box, int virtualKey);
+    // A key in a number box (Edit1, EditNVh): Enter or a rejected key leaves the box
+    // (a rejected key signals the input error first). Returns what DecideKey decided
+    // for the key (KeyAction::None: the box edits it).
+    KeyAction EditBlocKeyDown(QLineEdit* box, int virtualKey);
+    // Leaving a number box: a valid entry number shows that entry's events; an empty
+    // or out-of-range one signals the input error; a text that is not a number shows
+    // the standard error box.
     void EditBlocExit(QLineEdit* box);
+    // "Показать с заданной даты": offers the "Задайте дату" button.
     void Button4Click();
+    // "Задайте дату": shows the date picker.
     void Button3Click();
+    // A date chosen in the picker: the block from the newest record of that day.
     void DateTimePicker2Change();
+    // The input error: the box turns red under the "Ошибка ввода" box, then the
+    // window beeps and the box holds "00".
     void SignalInputError(QLineEdit* box);
 
+    // "Печать" (F4, tool button, menu): shows the report panel.
     void ToolButton6Click();
+    // "Просмотр блока архива из таблицы": the report of the table as shown.
     void But1Click();
+    // "Просмотр всего архива": the report of the whole archive, block by block.
     void But3Click();
+    // "Печать ": prints the report, or the selected part of it, through the print dialog.
     void But5Click();
 
 signals:
@@ -102,6 +130,9 @@ private:
     // The archive whose records the table shows, and the one of the report in the
     // report box (for the printed pages' footer); empty before any.
     QString tableArchive_;
+    // The records the table shows, as the last view that filled it gave them (the
+    // one-table report is composed from them); none before the first.
+    std::optional<std::vector<ArchiveRecord>> tableRecords_;
     QString reportArchive_;
     // The printer the print dialog chose last, with its settings: the next print job's
     // printer for as long as the program runs. Made at the first print.

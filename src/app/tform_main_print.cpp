@@ -22,7 +22,6 @@
 
 // Std
 #include <limits>
-#include <stdexcept>
 #include <string>
 
 namespace ortin {
@@ -49,9 +48,9 @@ void offerFile(QPrintDialog& dialog, const QString& file)
 // Shows the print dialog (printer, print to file, page range; no "selection" choice) on
 // `printer`, which keeps what the dialog chose (printer or file, paper, orientation,
 // copies) for the next print, and prints the whole document under the scope's job title
-// there, each page with the footer. A cancelled dialog prints nothing. A failure of the
-// printing system is thrown, for the standard error box.
-void PrintThroughDialog(QWidget* parent, const QTextDocument& document, PrintScope scope, QPrinter& printer,
+// there, each page with the footer. A cancelled dialog prints nothing and succeeds; a
+// failure of the printing system is returned.
+PrintOutcome PrintThroughDialog(QWidget* parent, const QTextDocument& document, PrintScope scope, QPrinter& printer,
                         const PageFooter& footer)
 {
     const QString jobTitle = ToQString(JobTitleFor(scope));
@@ -68,16 +67,13 @@ void PrintThroughDialog(QWidget* parent, const QTextDocument& document, PrintSco
     const int printers = static_cast<int>(QPrinterInfo::availablePrinterNames().size());
     if (!CanPrintAnywhere(printers, dialog.testOption(QAbstractPrintDialog::PrintToFile))) {
         ShowPlainMessage(parent, QString::fromUtf8(kNoPrinterText));
-        return;
+        return {};
     }
     if (toFile)
         QTimer::singleShot(0, &dialog, [&dialog, lastFile] { offerFile(dialog, lastFile); });
     if (dialog.exec() != QDialog::Accepted)
-        return;
-
-    const PrintOutcome outcome = PrintWholeDocument(document, printer, jobTitle, footer);
-    if (!outcome.ok())
-        throw std::runtime_error(PrintFailureMessage(outcome.Failure).toStdString());
+        return {};
+    return PrintWholeDocument(document, printer, jobTitle, footer);
 }
 
 }  // namespace
@@ -95,7 +91,9 @@ void TForm_main::But5Click()
     const QString selected = ui->RichEdit1->textCursor().selectedText();
     const PrintScope scope = ChoosePrintScope(selected.toStdString());
     if (scope == PrintScope::WholeReport) {
-        PrintThroughDialog(this, *ui->RichEdit1->document(), scope, *printer_, footer);
+        const PrintOutcome outcome = PrintThroughDialog(this, *ui->RichEdit1->document(), scope, *printer_, footer);
+        if (!outcome.ok())
+            ShowErrorBox(this, PrintFailureMessage(outcome.Failure));
         return;
     }
 
@@ -110,7 +108,11 @@ void TForm_main::But5Click()
         ui->RichEdit2->appendPlainText(QString::fromStdString(entry));
 
     // A failure leaves the scratch box shown until the next selection print.
-    PrintThroughDialog(this, *ui->RichEdit2->document(), scope, *printer_, footer);
+    const PrintOutcome outcome = PrintThroughDialog(this, *ui->RichEdit2->document(), scope, *printer_, footer);
+    if (!outcome.ok()) {
+        ShowErrorBox(this, PrintFailureMessage(outcome.Failure));
+        return;
+    }
     ui->RichEdit2->setVisible(false);
 }
 

@@ -3,22 +3,16 @@
 
 #include "qt_text.h"
 #include "report_text.h"
+#include "table_texts.h"
 #include "ui_tform_main.h"
 
 #include <QFile>
-#include <QTableWidgetItem>
 
-#include <algorithm>
 #include <span>
 
 namespace ortin {
 
 namespace {
-
-std::string cellText(const QTableWidgetItem* item)
-{
-    return item != nullptr ? item->text().toStdString() : std::string();
-}
 
 // The report box takes the whole text at once, so it lays the text out once rather
 // than once per line.
@@ -43,20 +37,11 @@ void TForm_main::ToolButton6Click()
 
 void TForm_main::But1Click()
 {
-    // The report of what the table shows: its header row and data rows 1..RowsShown
-    // (widget rows 0..RowsShown - 1 below the header), read back from the cells.
-    const QTableWidget* grid = ui->StringGrid1;
-    RecordCells header;
-    for (std::size_t column = 0; column < header.size(); ++column)
-        header[column] = cellText(grid->horizontalHeaderItem(static_cast<int>(column)));
-
-    const std::int32_t rowsShown = state_.RowsShown;
-    std::vector<RecordCells> rows(static_cast<std::size_t>(std::max(rowsShown, 0)));
-    for (std::size_t row = 0; row < rows.size(); ++row) {
-        for (std::size_t column = 0; column < kCellCount; ++column)
-            rows[row][column] = cellText(grid->item(static_cast<int>(row), static_cast<int>(column)));
-    }
-
+    // The report of what the table shows: the caption, the header row and the rows of
+    // the last view that filled the table (no header before the first).
+    const RecordCells header = tableRecords_ ? TableHeaderCells() : RecordCells{};
+    const std::vector<RecordCells> rows =
+        tableRecords_ ? TableRowTexts(*tableRecords_) : std::vector<RecordCells>{};
     const auto lines = TableReportLines(ui->Label1->text().toStdString(), header, rows);
     showReport(ui->RichEdit1, QString::fromStdString(JoinReportLines(lines)));
     reportArchive_ = tableArchive_;

@@ -15,8 +15,6 @@
 #include <QPalette>
 #include <QSignalBlocker>
 
-#include <exception>
-#include <stdexcept>
 #include <vector>
 
 namespace ortin {
@@ -197,8 +195,7 @@ bool TForm_main::selectionEventFilter(QObject* watched, QEvent* event)
             || QKeySequence(key.keyCombination()) == ui->APrint->shortcut())
             return false;
         const int virtualKey = VirtualKeyOf(key);
-        const bool movesFocusOn = DecideKey(virtualKey, box->text().isEmpty()) != KeyAction::None;
-        EditBlocKeyDown(box, virtualKey);
+        const bool movesFocusOn = EditBlocKeyDown(box, virtualKey) != KeyAction::None;
         // The box edits every key the filter lets through; a key after which the
         // focus moved on is not typed into the box, which holds "00" after an error.
         return movesFocusOn || focusWidget() != box;
@@ -215,13 +212,7 @@ bool TForm_main::selectionEventFilter(QObject* watched, QEvent* event)
 void TForm_main::leaveBox(QLineEdit* box)
 {
     enteredBox_ = nullptr;
-    // A text that is not a number stops the leave check with the standard error box;
-    // shown here, so the failure does not travel through the focus change.
-    try {
-        EditBlocExit(box);
-    } catch (const std::exception& failure) {
-        ShowErrorBox(this, QString::fromUtf8(failure.what()));
-    }
+    EditBlocExit(box);
 }
 
 void TForm_main::Button7Click()
@@ -236,11 +227,11 @@ void TForm_main::Button7Click()
     ui->Button6->setEnabled(false);
 }
 
-void TForm_main::EditBlocKeyDown(QLineEdit* box, int virtualKey)
+KeyAction TForm_main::EditBlocKeyDown(QLineEdit* box, int virtualKey)
 {
     const KeyAction action = DecideKey(virtualKey, box->text().isEmpty());
     if (action == KeyAction::None)
-        return;
+        return action;
     if (action == KeyAction::SignalThenMoveOn)
         SignalInputError(box);
     MoveFocusOn(*ui, box);
@@ -249,6 +240,7 @@ void TForm_main::EditBlocKeyDown(QLineEdit* box, int virtualKey)
     // is run here.
     if (enteredBox_ == box && focusWidget() != box)
         leaveBox(box);
+    return action;
 }
 
 void TForm_main::EditBlocExit(QLineEdit* box)
@@ -258,7 +250,9 @@ void TForm_main::EditBlocExit(QLineEdit* box)
     const EntryNumberParse entry = ParseEntryNumber(box->text().toStdString());
     switch (entry.Kind) {
     case EntryNumberKind::NotAnInteger:
-        throw std::invalid_argument(entry.ErrorText);
+        // The leave check stops with the standard error box.
+        ShowErrorBox(this, QString::fromStdString(entry.ErrorText));
+        return;
     case EntryNumberKind::Empty:
     case EntryNumberKind::OutOfRange:
         SignalInputError(box);
@@ -301,7 +295,7 @@ void TForm_main::DateTimePicker2Change()
 
 void TForm_main::SignalInputError(QLineEdit* box)
 {
-    SetBackground(box, QColor(255, 0, 0));
+    SetBackground(box, QColor(Qt::red));
     showMessage(QStringLiteral("Ошибка ввода"));
     SetBackground(box, QApplication::palette().color(QPalette::ToolTipBase));
     QApplication::beep();

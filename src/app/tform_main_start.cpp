@@ -16,8 +16,6 @@ void TForm_main::ChooseStartFile(const std::string& path)
     const bool isDirectory = std::filesystem::is_directory(std::filesystem::path(path), ignored);
     const std::string currentDirectory = std::filesystem::current_path(ignored).string();
     const FileChoice choice = DecideStartFile(path, currentDirectory, isDirectory);
-    if (choice.FileExt)
-        state_.ArchiveFileExt = *choice.FileExt;
     if (choice.Outcome == FileChoice::Kind::Chosen) {
         state_.ArchiveFileName = choice.FileName;
         return;

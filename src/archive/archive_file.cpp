@@ -16,7 +16,6 @@ LoadResult LoadArchiveBytes(std::span<const std::uint8_t> bytes)
         return result;
     }
     result.Outcome = LoadOutcome::Loaded;
-    result.NewestOffset = result.Image.newestOffset();
     return result;
 }
 

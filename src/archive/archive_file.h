@@ -19,7 +19,6 @@ enum class LoadOutcome {
 struct LoadResult {
     LoadOutcome Outcome = LoadOutcome::NoFileName;
     ArchiveImage Image;  // meaningful only when Loaded
-    RingOffset NewestOffset;
     // Why the file could not be opened or read (CannotOpen); None otherwise.
     FileFailure Failure = FileFailure::None;
     // The length of the file, or of the bytes handed over; up to 7,940 of them are read.

@@ -33,7 +33,7 @@ void fillBlock(const ArchiveImage& image, RingOffset& cursor, ViewOutcome& out)
 
 void plainView(ViewState& state, const LoadResult& loaded, ViewOutcome& out)
 {
-    state.CursorOffset = loaded.NewestOffset;
+    state.CursorOffset = loaded.Image.newestOffset();
     if (state.BlocksBack > 1)
         state.CursorOffset =
             state.CursorOffset.stepBack((static_cast<std::int64_t>(state.BlocksBack) - 1) * kBlockSteps);
@@ -46,14 +46,14 @@ void dateSearch(ViewState& state, const LoadResult& loaded, ViewOutcome& out)
 {
     const std::string date = state.SearchDate.substr(0, kDateTextLength);
     bool found = false;
-    WalkRingBack(loaded.Image, loaded.NewestOffset, [&](RingOffset slot, const ArchiveRecord& record) {
+    WalkRingBack(loaded.Image, loaded.Image.newestOffset(), [&](RingOffset slot, const ArchiveRecord& record) {
         state.CursorOffset = slot;
         found = MatchesSearchDate(record, date);
         return !found;
     });
     if (!found) {
         // A whole turn of the ring brings the cursor back to the newest record.
-        state.CursorOffset = loaded.NewestOffset;
+        state.CursorOffset = loaded.Image.newestOffset();
         out.Message = ViewMessage::DateNotFound;
         return;
     }
@@ -66,14 +66,14 @@ void entrySelection(ViewState& state, const LoadResult& loaded, ViewOutcome& out
 {
     std::vector<ArchiveRecord> matches;
     std::vector<RingOffset> slots;
-    WalkRingBack(loaded.Image, loaded.NewestOffset, [&](RingOffset slot, const ArchiveRecord& record) {
+    WalkRingBack(loaded.Image, loaded.Image.newestOffset(), [&](RingOffset slot, const ArchiveRecord& record) {
         if (QualifiesForEntry(record, state.EntryFilter)) {
             matches.push_back(record);
             slots.push_back(slot);
         }
     });
     // A whole turn of the ring brings the cursor back to the newest record.
-    state.CursorOffset = loaded.NewestOffset;
+    state.CursorOffset = loaded.Image.newestOffset();
     if (matches.empty()) {
         out.Message = ViewMessage::NoEvents;
         return;
@@ -127,7 +127,7 @@ ViewOutcome DecideView(ViewState& state, const LoadResult& loaded)
     ViewOutcome out;
     out.Message = MessageFor(loaded.Outcome);
     if (loaded.Outcome == LoadOutcome::Loaded) {
-        out.Edit1Text = FormatRecordDateTime(loaded.Image.recordAt(loaded.NewestOffset));
+        out.Edit1Text = FormatRecordDateTime(loaded.Image.recordAt(loaded.Image.newestOffset()));
         if (state.StepForward || state.StepBack)
             stepView(state, loaded, out);
         else if (state.EntryFilterMode)

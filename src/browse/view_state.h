@@ -12,7 +12,6 @@ namespace ortin {
 
 struct ViewState {
     std::string ArchiveFileName;  // native path bytes; empty: no file chosen
-    std::string ArchiveFileExt;   // extension of the last name the open dialog returned
     std::int32_t BlocksBack = 0;  // plain view block: 1 newest .. 62 oldest; 0 acts as 1
     std::int32_t EntryFilter = 0; // entry number 1..255 of the entry-number selection
     std::string SearchDate;       // "DD.MM.YY" sought by the date search

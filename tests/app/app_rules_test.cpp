@@ -18,7 +18,6 @@ struct FileChoiceCase {
     std::optional<std::string> returned;
     Kind outcome;
     std::string fileName;
-    std::optional<std::string> fileExt;
 };
 
 class FileChoiceTest : public testing::TestWithParam<FileChoiceCase> {};
@@ -29,26 +28,24 @@ TEST_P(FileChoiceTest, DecideFileChoice_AppliesTheExtensionRule)
     const FileChoice choice = DecideFileChoice(c.returned);
     EXPECT_EQ(choice.Outcome, c.outcome);
     EXPECT_EQ(choice.FileName, c.fileName);
-    EXPECT_EQ(choice.FileExt, c.fileExt);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Names, FileChoiceTest,
     testing::Values(
-        FileChoiceCase{"dat", "/d/arhiv1.dat", Kind::Chosen, "/d/arhiv1.dat", ".dat"},
-        FileChoiceCase{"no_extension_gets_dat", "/d/arhiv1", Kind::Chosen, "/d/arhiv1.dat", ""},
-        FileChoiceCase{"dot_in_folder_only", "/d/arhiv.2018/a1", Kind::Chosen, "/d/arhiv.2018/a1.dat", ""},
-        FileChoiceCase{"dat_in_folder_name_only", "/d/x.dat/a1", Kind::Chosen, "/d/x.dat/a1.dat", ""},
-        FileChoiceCase{"upper_case_dat", "/d/ARHIV1.DAT", Kind::WrongExtension, "/d/ARHIV1.DAT", ".DAT"},
-        FileChoiceCase{"mixed_case_dat", "/d/arhiv1.Dat", Kind::WrongExtension, "/d/arhiv1.Dat", ".Dat"},
-        FileChoiceCase{"txt", "/d/arhiv1.txt", Kind::WrongExtension, "/d/arhiv1.txt", ".txt"},
-        FileChoiceCase{"lone_full_stop", "/d/arhiv1.", Kind::WrongExtension, "/d/arhiv1.", "."},
-        FileChoiceCase{"last_full_stop_counts", "/d/arhiv1.dat.bak", Kind::WrongExtension, "/d/arhiv1.dat.bak",
-                       ".bak"},
-        FileChoiceCase{"dat_then_more", "/d/a.data", Kind::WrongExtension, "/d/a.data", ".data"},
-        FileChoiceCase{"hidden_dat", "/d/.dat", Kind::Chosen, "/d/.dat", ".dat"},
-        FileChoiceCase{"cyrillic_name", "/d/архив.dat", Kind::Chosen, "/d/архив.dat", ".dat"},
-        FileChoiceCase{"cancelled", std::nullopt, Kind::Cancelled, "", std::nullopt}),
+        FileChoiceCase{"dat", "/d/arhiv1.dat", Kind::Chosen, "/d/arhiv1.dat"},
+        FileChoiceCase{"no_extension_gets_dat", "/d/arhiv1", Kind::Chosen, "/d/arhiv1.dat"},
+        FileChoiceCase{"dot_in_folder_only", "/d/arhiv.2018/a1", Kind::Chosen, "/d/arhiv.2018/a1.dat"},
+        FileChoiceCase{"dat_in_folder_name_only", "/d/x.dat/a1", Kind::Chosen, "/d/x.dat/a1.dat"},
+        FileChoiceCase{"upper_case_dat", "/d/ARHIV1.DAT", Kind::WrongExtension, "/d/ARHIV1.DAT"},
+        FileChoiceCase{"mixed_case_dat", "/d/arhiv1.Dat", Kind::WrongExtension, "/d/arhiv1.Dat"},
+        FileChoiceCase{"txt", "/d/arhiv1.txt", Kind::WrongExtension, "/d/arhiv1.txt"},
+        FileChoiceCase{"lone_full_stop", "/d/arhiv1.", Kind::WrongExtension, "/d/arhiv1."},
+        FileChoiceCase{"last_full_stop_counts", "/d/arhiv1.dat.bak", Kind::WrongExtension, "/d/arhiv1.dat.bak"},
+        FileChoiceCase{"dat_then_more", "/d/a.data", Kind::WrongExtension, "/d/a.data"},
+        FileChoiceCase{"hidden_dat", "/d/.dat", Kind::Chosen, "/d/.dat"},
+        FileChoiceCase{"cyrillic_name", "/d/архив.dat", Kind::Chosen, "/d/архив.dat"},
+        FileChoiceCase{"cancelled", std::nullopt, Kind::Cancelled, ""}),
     CaseName);
 
 struct TitleCase {

@@ -57,7 +57,6 @@ struct StartFileCase {
     bool isDirectory;
     Choice outcome;
     std::string fileName;
-    std::optional<std::string> fileExt;
 };
 
 class StartFileTest : public testing::TestWithParam<StartFileCase> {};
@@ -68,27 +67,24 @@ TEST_P(StartFileTest, DecideStartFile_RecordsAsTheDialogChoice)
     const FileChoice choice = DecideStartFile(c.path, "/home/u/work", c.isDirectory);
     EXPECT_EQ(choice.Outcome, c.outcome);
     EXPECT_EQ(choice.FileName, c.fileName);
-    EXPECT_EQ(choice.FileExt, c.fileExt);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Names, StartFileTest,
     testing::Values(
-        StartFileCase{"absolute", "/d/arhiv1.dat", false, Choice::Chosen, "/d/arhiv1.dat", ".dat"},
-        StartFileCase{"relative_made_absolute", "arhiv1.dat", false, Choice::Chosen, "/home/u/work/arhiv1.dat",
-                      ".dat"},
+        StartFileCase{"absolute", "/d/arhiv1.dat", false, Choice::Chosen, "/d/arhiv1.dat"},
+        StartFileCase{"relative_made_absolute", "arhiv1.dat", false, Choice::Chosen, "/home/u/work/arhiv1.dat"},
         StartFileCase{"dots_and_doubled_slashes_cleaned", "./a/../b//arhiv1.dat", false, Choice::Chosen,
-                      "/home/u/work/b/arhiv1.dat", ".dat"},
-        StartFileCase{"no_extension_gets_dat", "arhiv1", false, Choice::Chosen, "/home/u/work/arhiv1.dat", ""},
-        StartFileCase{"dot_in_folder_only", "/d/arhiv.2018/a1", false, Choice::Chosen, "/d/arhiv.2018/a1.dat", ""},
-        StartFileCase{"upper_case_dat", "ARHIV1.DAT", false, Choice::WrongExtension, "/home/u/work/ARHIV1.DAT",
-                      ".DAT"},
-        StartFileCase{"txt", "/d/arhiv1.txt", false, Choice::WrongExtension, "/d/arhiv1.txt", ".txt"},
-        StartFileCase{"directory", "/d/arhivy", true, Choice::WrongExtension, "/d/arhivy", ""},
-        StartFileCase{"directory_named_dat", "/d/old.dat", true, Choice::WrongExtension, "/d/old.dat", ".dat"},
-        StartFileCase{"trailing_slash", "/d/nowhere/", false, Choice::WrongExtension, "/d/nowhere/", ""},
-        StartFileCase{"empty_name", "", false, Choice::WrongExtension, "/home/u/work/", ""},
-        StartFileCase{"cyrillic_name", "архив", false, Choice::Chosen, "/home/u/work/архив.dat", ""}),
+                      "/home/u/work/b/arhiv1.dat"},
+        StartFileCase{"no_extension_gets_dat", "arhiv1", false, Choice::Chosen, "/home/u/work/arhiv1.dat"},
+        StartFileCase{"dot_in_folder_only", "/d/arhiv.2018/a1", false, Choice::Chosen, "/d/arhiv.2018/a1.dat"},
+        StartFileCase{"upper_case_dat", "ARHIV1.DAT", false, Choice::WrongExtension, "/home/u/work/ARHIV1.DAT"},
+        StartFileCase{"txt", "/d/arhiv1.txt", false, Choice::WrongExtension, "/d/arhiv1.txt"},
+        StartFileCase{"directory", "/d/arhivy", true, Choice::WrongExtension, "/d/arhivy"},
+        StartFileCase{"directory_named_dat", "/d/old.dat", true, Choice::WrongExtension, "/d/old.dat"},
+        StartFileCase{"trailing_slash", "/d/nowhere/", false, Choice::WrongExtension, "/d/nowhere/"},
+        StartFileCase{"empty_name", "", false, Choice::WrongExtension, "/home/u/work/"},
+        StartFileCase{"cyrillic_name", "архив", false, Choice::Chosen, "/home/u/work/архив.dat"}),
     CaseName);
 
 }  // namespace

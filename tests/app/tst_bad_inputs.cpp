@@ -42,7 +42,6 @@ namespace {
 const QString kCannotOpen = QStringLiteral("Архив не удается открыть");
 const QString kEmptyArchive = QStringLiteral("архив пуст");
 const QString kStartCaption = QStringLiteral("Документирование");
-const QStringList kHeader{"Событие", "Номер входа", " Время", "Дата"};
 constexpr std::int32_t kWriteOffset = 800;  // the newest record in slot 99
 constexpr std::size_t kNewestSlot = 99;
 constexpr std::size_t kLastSlot = kRingRecords - 1;
@@ -68,43 +67,6 @@ QStringList cellTexts(const ArchiveRecord& record)
 }
 
 QString dateTimeText(const ArchiveRecord& record) { return QString::fromStdString(FormatRecordDateTime(record)); }
-
-// The bytes and times of a file, compared before and after the window had it.
-struct FileSnapshot {
-    bool Exists = false;
-    mode_t Mode = 0;
-    off_t Size = 0;
-    timespec Modified{};
-    QByteArray Head;  // the first 64 KiB, enough for any archive
-
-    friend bool operator==(const FileSnapshot& a, const FileSnapshot& b)
-    {
-        return a.Exists == b.Exists && a.Mode == b.Mode && a.Size == b.Size && a.Modified.tv_sec == b.Modified.tv_sec
-               && a.Modified.tv_nsec == b.Modified.tv_nsec && a.Head == b.Head;
-    }
-};
-
-FileSnapshot snapshot(const QByteArray& path)
-{
-    FileSnapshot shot;
-    struct stat info {};
-    if (::lstat(path.constData(), &info) != 0)
-        return shot;
-    shot.Exists = true;
-    shot.Mode = info.st_mode;
-    shot.Size = info.st_size;
-    shot.Modified = info.st_mtim;
-    if (S_ISREG(info.st_mode)) {
-        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0) {
-            shot.Head.resize(64 * 1024);
-            const ssize_t got = ::pread(fd, shot.Head.data(), static_cast<std::size_t>(shot.Head.size()), 0);
-            shot.Head.resize(got > 0 ? got : 0);
-            ::close(fd);
-        }
-    }
-    return shot;
-}
 
 // Writes a file by its native name, which need not be valid UTF-8.
 bool writeFile(const QByteArray& path, const QByteArray& bytes)
@@ -302,7 +264,7 @@ void TestBadInputs::verifyView(const QString& path, const QString& edit1, const 
     QCOMPARE(w<QLineEdit>("Edit1")->text(), edit1);
     QCOMPARE(window_->viewState().RowsShown, 16);
     QCOMPARE(w<QTableWidget>("StringGrid1")->rowCount(), 16);
-    QCOMPARE(TableHeader(*window_), kHeader);
+    QCOMPARE(TableHeader(*window_), kTableHeaderTexts);
     QCOMPARE(TableRow(*window_, 0), firstRow);
     QVERIFY(w("Button5")->isEnabled());
     QVERIFY(w("Button6")->isEnabled());
@@ -317,7 +279,7 @@ void TestBadInputs::verifyWholeReport(const QString& path)
     const QStringList lines = w<QPlainTextEdit>("RichEdit1")->toPlainText().split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), kReportLines);
     QCOMPARE(lines.first(), QStringLiteral("Архив: файл ") + path);
-    QCOMPARE(lines.at(3), kHeader.join(QStringLiteral("\t\t")));
+    QCOMPARE(lines.at(3), kReportHeaderLineText);
 }
 
 // Files of every length around the archive's own: short ones read as zero bytes
@@ -361,7 +323,7 @@ void TestBadInputs::fileLengths()
 
     const QString path = folder_->filePath(QStringLiteral("arhiv1.dat"));
     QVERIFY(writeFile(QFile::encodeName(path), content));
-    const FileSnapshot before = snapshot(QFile::encodeName(path));
+    const FileSnapshot before = SnapshotFile(QFile::encodeName(path));
 
     QVERIFY(ChooseArchive(*window_, path));
     QCOMPARE(pressNewest(), message);
@@ -369,7 +331,7 @@ void TestBadInputs::fileLengths()
         verifyView(path, edit1, firstRow);
     else
         verifyUntouched();
-    QVERIFY(snapshot(QFile::encodeName(path)) == before);
+    QVERIFY(SnapshotFile(QFile::encodeName(path)) == before);
 }
 
 // Every view reads the file afresh: what it finds at that moment decides.
@@ -415,14 +377,14 @@ void TestBadInputs::changedAfterChoice()
         QVERIFY(::mkfifo(nativePath.constData(), 0600) == 0);
         break;
     }
-    const FileSnapshot before = snapshot(nativePath);
+    const FileSnapshot before = SnapshotFile(nativePath);
 
     QCOMPARE(pressNewest(), message);
     if (message.isEmpty())
         verifyView(path, dateTimeText(SlotRecord(9)), cellTexts(SlotRecord(9)));
     else
         verifyUntouched();
-    QVERIFY(snapshot(nativePath) == before);
+    QVERIFY(SnapshotFile(nativePath) == before);
 }
 
 // Names that the dialog accepts but that are no archive file: the view refuses them
@@ -451,7 +413,7 @@ void TestBadInputs::notARegularFile()
     QVERIFY(::symlink("/dev/tty", native(QStringLiteral("tty.dat")).constData()) == 0);
     const QString typedPath = QDir::isAbsolutePath(typed) ? typed : folder_->filePath(typed);
     const QString chosenPath = QDir::isAbsolutePath(chosen) ? chosen : folder_->filePath(chosen);
-    const FileSnapshot before = snapshot(QFile::encodeName(typedPath));
+    const FileSnapshot before = SnapshotFile(QFile::encodeName(typedPath));
 
     if (chosen == typed) {
         QVERIFY(ChooseArchive(*window_, typedPath));
@@ -462,7 +424,7 @@ void TestBadInputs::notARegularFile()
     QCOMPARE(QFile::decodeName(QByteArray::fromStdString(window_->viewState().ArchiveFileName)), chosenPath);
     QCOMPARE(pressNewest(), kCannotOpen);
     verifyUntouched();
-    QVERIFY(snapshot(QFile::encodeName(typedPath)) == before);
+    QVERIFY(SnapshotFile(QFile::encodeName(typedPath)) == before);
     if (chosen != typed)
         QVERIFY(!QFileInfo::exists(chosenPath));  // nothing was created for the name
 }
@@ -487,7 +449,7 @@ void TestBadInputs::withoutPermission()
     const QByteArray nativeFolder = QFile::encodeName(folder_->path());
     QVERIFY(writeFile(nativePath, fullRing()));
     QVERIFY(ChooseArchive(*window_, path));
-    const FileSnapshot before = snapshot(nativePath);
+    const FileSnapshot before = SnapshotFile(nativePath);
 
     QVERIFY(::chmod(nativePath.constData(), fileMode) == 0);
     QVERIFY(::chmod(nativeFolder.constData(), folderMode) == 0);
@@ -497,7 +459,7 @@ void TestBadInputs::withoutPermission()
     // With its permissions back, the same file opens: the refusal was theirs.
     QVERIFY(::chmod(nativeFolder.constData(), 0700) == 0);
     QVERIFY(::chmod(nativePath.constData(), 0600) == 0);
-    FileSnapshot after = snapshot(nativePath);
+    FileSnapshot after = SnapshotFile(nativePath);
     after.Mode = before.Mode;
     QVERIFY(after == before);
     QCOMPARE(pressNewest(), QString());
@@ -528,14 +490,14 @@ void TestBadInputs::namesInThePath()
     QVERIFY(QDir(folder_->path()).mkpath(folder));
     const QString path = folder_->filePath(folder + QLatin1Char('/') + file);
     QVERIFY(writeFile(QFile::encodeName(path), fullRing()));
-    const FileSnapshot before = snapshot(QFile::encodeName(path));
+    const FileSnapshot before = SnapshotFile(QFile::encodeName(path));
 
     QVERIFY(ChooseArchive(*window_, folder_->filePath(folder + QLatin1Char('/') + typed)));
     QCOMPARE(QByteArray::fromStdString(window_->viewState().ArchiveFileName), QFile::encodeName(path));
     QCOMPARE(pressNewest(), QString());
     verifyView(path, dateTimeText(SlotRecord(kNewestSlot)), cellTexts(SlotRecord(kNewestSlot)));
     verifyWholeReport(path);
-    QVERIFY(snapshot(QFile::encodeName(path)) == before);
+    QVERIFY(SnapshotFile(QFile::encodeName(path)) == before);
 }
 
 // A name that is not UTF-8 cannot pass Qt's file dialog: the dialog does not list
@@ -549,7 +511,7 @@ void TestBadInputs::nonUtf8Name_cannotOpenAnotherFile()
     const QByteArray rawPath = folder + '/' + rawName;
     QVERIFY(writeFile(rawPath, fullRing()));
     QVERIFY(writeFile(folder + "/visible.dat", fullRing()));
-    const FileSnapshot before = snapshot(rawPath);
+    const FileSnapshot before = SnapshotFile(rawPath);
     const QString typedPath = QFile::decodeName(rawPath);
     QVERIFY(typedPath.contains(QChar::ReplacementCharacter));
 
@@ -567,7 +529,7 @@ void TestBadInputs::nonUtf8Name_cannotOpenAnotherFile()
     QCOMPARE(pressNewest(), kCannotOpen);
     verifyUntouched();
     QCOMPARE(folderEntries(folder), (QList<QByteArray>{rawName, "visible.dat"}));
-    QVERIFY(snapshot(rawPath) == before);
+    QVERIFY(SnapshotFile(rawPath) == before);
 }
 
 // A file of 1 GiB, sparse, whose first 7,940 bytes are an archive: every view reads
@@ -580,7 +542,7 @@ void TestBadInputs::sparseGigabyte_readsOnlyTheArchive()
     QVERIFY(writeFile(QFile::encodeName(small), fullRing()));
     QVERIFY(writeFile(QFile::encodeName(large), fullRing()));
     QVERIFY(::truncate(QFile::encodeName(large).constData(), kGiB) == 0);
-    const FileSnapshot before = snapshot(QFile::encodeName(large));
+    const FileSnapshot before = SnapshotFile(QFile::encodeName(large));
     QCOMPARE(qint64{before.Size}, kGiB);
 
     // The same commands on an archive of its own length first, so that the window
@@ -612,7 +574,7 @@ void TestBadInputs::sparseGigabyte_readsOnlyTheArchive()
     constexpr qint64 kGrowthBoundKiB = 16 * 1024;
     QVERIFY2(growthKiB < std::max<qint64>(referenceGrowth, 0) + kGrowthBoundKiB,
              qPrintable(QStringLiteral("grew by %1 KiB (reference %2 KiB)").arg(growthKiB).arg(referenceGrowth)));
-    QVERIFY(snapshot(QFile::encodeName(large)) == before);
+    QVERIFY(SnapshotFile(QFile::encodeName(large)) == before);
 }
 
 ORTIN_WINDOW_TEST_MAIN(TestBadInputs)

@@ -99,7 +99,7 @@ private:
         const auto* grid = w<QTableWidget>("StringGrid1");
         QCOMPARE(grid->rowCount(), 16);
         QCOMPARE(window_->viewState().RowsShown, 16);
-        QCOMPARE(TableHeader(*window_), (QStringList{"Событие", "Номер входа", " Время", "Дата"}));
+        QCOMPARE(TableHeader(*window_), kTableHeaderTexts);
         for (int row = 0; row < 16; ++row) {
             const auto slot = static_cast<std::size_t>((firstSlot - row + kRing) % kRing);
             QCOMPARE(TableRow(*window_, row), cellTexts(SlotRecord(slot)));
@@ -474,12 +474,9 @@ private slots:
         QTest::addColumn<int>("month");
         QTest::addColumn<int>("year");
         QTest::addColumn<bool>("withTime");
+        // Which records give a caption its time is the core's table (StepCaptionTest);
+        // this row shows the step buttons show that caption.
         QTest::newRow("valid") << 23 << 31 << 12 << 99 << true;
-        QTest::newRow("day 0") << 12 << 0 << 5 << 18 << false;
-        QTest::newRow("month 255") << 12 << 24 << 255 << 18 << false;
-        QTest::newRow("hours 24") << 24 << 24 << 5 << 18 << false;
-        QTest::newRow("month 13") << 12 << 24 << 13 << 18 << false;
-        QTest::newRow("year 0") << 12 << 24 << 5 << 0 << false;
     }
 
     void stepCaption()

@@ -167,7 +167,7 @@ void TestLayout::captions()
     // The report takes the whole caption. (Composed by its handler: a click on the button
     // would move the focus, which after a date changed by keys still lies in the hidden
     // picker, and leaving it shows the plain view again; that belongs to the selection.)
-    window_->findChild<QAction*>(QStringLiteral("APrint"))->trigger();
+    Control<QAction>(*window_, "APrint")->trigger();
     window_->But1Click();
     QCOMPARE(Control<QPlainTextEdit>(*window_, "RichEdit1")->document()->firstBlock().text(), caption);
 }
@@ -213,7 +213,7 @@ void TestLayout::reportColumnsLineUp()
     builder.slot(299 - rows.size(), ArchiveRecord{});
     openWindow(builder.writeOffset(8 * 300).bytes(), "arhiv1.dat");
     click("Button8");
-    window_->findChild<QAction*>(QStringLiteral("APrint"))->trigger();
+    Control<QAction>(*window_, "APrint")->trigger();
     click("But1");
 
     // Where each cell starts, after its two tabs, in the header line and every row line.

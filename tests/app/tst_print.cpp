@@ -42,13 +42,14 @@ namespace {
 using test::AnswerMessageBox;
 using test::ArchiveBuilder;
 using test::BoxSeen;
+using test::Control;
+using test::kReportHeaderLineText;
 using test::ModalScript;
 using test::TempArchiveFile;
 
 const QString kWholeTitle = QStringLiteral("Печать всего архива");
 const QString kSelectionTitle = QStringLiteral("Печать  выделенной части архива");
 const QString kHeading = QStringLiteral("Печать выделенной части архива");
-const QString kHeaderLine = QStringLiteral("Событие\t\tНомер входа\t\t Время\t\tДата");
 
 // Long enough for the filters of the virtual printer to turn a large report into PDF.
 constexpr int kJobTimeoutMs = 120000;
@@ -350,8 +351,8 @@ private slots:
     void fileKeptForTheNextJob();
 
 private:
-    QPlainTextEdit* box(const char* name) const { return window_->findChild<QPlainTextEdit*>(QLatin1String(name)); }
-    void click(const char* button) { QTest::mouseClick(window_->findChild<QPushButton*>(QLatin1String(button)), Qt::LeftButton); }
+    QPlainTextEdit* box(const char* name) const { return Control<QPlainTextEdit>(*window_, name); }
+    void click(const char* button) { QTest::mouseClick(Control<QPushButton>(*window_, button), Qt::LeftButton); }
     // The one-table report of the newest block in RichEdit1, through the report panel.
     void composeBlockReport();
     // Selects `length` characters of line `line` of RichEdit1 from `column`.
@@ -394,7 +395,7 @@ void TestPrint::init()
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
     QVERIFY(test::ChooseArchive(*window_, QString::fromStdString(archive_->pathString())));
-    window_->findChild<QAction*>(QStringLiteral("APrint"))->trigger();
+    Control<QAction>(*window_, "APrint")->trigger();
 }
 
 void TestPrint::cleanup()
@@ -519,14 +520,14 @@ void TestPrint::selectionInsideOneRow()
     QVERIFY(printWith(DialogAnswer::onPrinter(queue_), &seen));
     QVERIFY(seen.ScratchBoxVisible);
     QVERIFY(!box("RichEdit2")->isVisible());
-    QCOMPARE(box("RichEdit2")->toPlainText(), QStringList({kHeading, kHeaderLine, fragment}).join(QLatin1Char('\n')));
+    QCOMPARE(box("RichEdit2")->toPlainText(), QStringList({kHeading, kReportHeaderLineText, fragment}).join(QLatin1Char('\n')));
     // The report keeps its text and its selection.
     QCOMPARE(box("RichEdit1")->textCursor().selectedText(), fragment);
 
     const std::optional<ServerJob> job = waitForJob(lastJob);
     QVERIFY2(job, "the server completed no job");
     QCOMPARE(job->Title, kSelectionTitle);
-    QCOMPARE(printedJob(*job).Lines, normalisedLines(QStringList({kHeading, kHeaderLine, fragment}).join(QLatin1Char('\n'))));
+    QCOMPARE(printedJob(*job).Lines, normalisedLines(QStringList({kHeading, kReportHeaderLineText, fragment}).join(QLatin1Char('\n'))));
 }
 
 void TestPrint::selectionOverCaptionAndHeader()
@@ -545,11 +546,11 @@ void TestPrint::selectionOverCaptionAndHeader()
     const QStringList lines = box("RichEdit2")->toPlainText().split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 2 + 4);
     QCOMPARE(lines.at(0), kHeading);
-    QCOMPARE(lines.at(1), kHeaderLine);
+    QCOMPARE(lines.at(1), kReportHeaderLineText);
     QCOMPARE(lines.at(2), report->document()->firstBlock().text());
     QCOMPARE(lines.at(3), QString());
     QCOMPARE(lines.at(4), QString());
-    QCOMPARE(lines.at(5), kHeaderLine);
+    QCOMPARE(lines.at(5), kReportHeaderLineText);
 }
 
 void TestPrint::emptyReport()

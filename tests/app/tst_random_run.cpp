@@ -45,7 +45,6 @@ constexpr int kDefaultSteps = 2000;
 constexpr int kReportLines = 996;
 const QString kStartCaption = QStringLiteral("Документирование");
 const QString kCaptionStart = QStringLiteral("Архив: файл ");
-const QStringList kHeader{"Событие", "Номер входа", " Время", "Дата"};
 
 int environmentNumber(const char* name, int fallback)
 {
@@ -80,28 +79,6 @@ ArchiveRecord randomRecord(std::mt19937& random, const QDate& today)
 QByteArray toBytes(const std::vector<std::uint8_t>& bytes)
 {
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-}
-
-// The bytes and modification time of a file.
-struct FileState {
-    QByteArray Bytes;
-    qint64 Seconds = 0;
-    long Nanoseconds = 0;
-    bool operator==(const FileState&) const = default;
-};
-
-FileState fileState(const QString& path)
-{
-    FileState state;
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly))
-        state.Bytes = file.readAll();
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) == 0) {
-        state.Seconds = info.st_mtim.tv_sec;
-        state.Nanoseconds = info.st_mtim.tv_nsec;
-    }
-    return state;
 }
 
 enum class Action {
@@ -216,7 +193,7 @@ private:
 
     std::mt19937 random_;
     std::unique_ptr<QTemporaryDir> folder_;
-    std::map<QString, FileState> files_;  // every archive of the run, as written
+    std::map<QString, FileSnapshot> files_;  // every archive of the run, as written
     std::vector<QDate> archiveDates_;
     std::unique_ptr<TForm_main> window_;
     std::unique_ptr<ModalAnswerer> answerer_;
@@ -249,7 +226,7 @@ void TestRandomRun::initTestCase()
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(bytes), bytes.size());
         file.close();
-        files_[path] = fileState(path);
+        files_[path] = SnapshotFile(QFile::encodeName(path));
     };
 
     ArchiveBuilder full;
@@ -478,7 +455,7 @@ QString TestRandomRun::disagreement(Action action, const QList<BoxSeen>& boxes)
     if (state.RowsShown > 0) {
         if (grid->rowCount() != state.RowsShown)
             return QStringLiteral("the table has %1 rows, RowsShown is %2").arg(grid->rowCount()).arg(state.RowsShown);
-        if (TableHeader(*window_) != kHeader)
+        if (TableHeader(*window_) != kTableHeaderTexts)
             return QStringLiteral("header after a view: ") + TableHeader(*window_).join(u'|');
         bool known = false;
         for (const auto& [path, file] : files_)
@@ -526,7 +503,7 @@ QString TestRandomRun::disagreement(Action action, const QList<BoxSeen>& boxes)
     const QStringList lines = report.split(u'\n');
     if (action == Action::WholeReport && panelShown_) {
         if (boxes.isEmpty() && (lines.size() != kReportLines || !lines.first().startsWith(kCaptionStart)
-                                || lines.at(3) != kHeader.join(QStringLiteral("\t\t")) || state.RowsShown != 16))
+                                || lines.at(3) != kReportHeaderLineText || state.RowsShown != 16))
             return QStringLiteral("whole-archive report of %1 lines").arg(lines.size());
         if (!boxes.isEmpty() && report != reportBefore_ && lines.size() != kReportLines)
             return QStringLiteral("a failed whole-archive report changed the report box");
@@ -595,7 +572,7 @@ void TestRandomRun::randomRun()
 
     // The archives were only ever read.
     for (const auto& [path, file] : files_)
-        QVERIFY2(fileState(path) == file, qPrintable(path));
+        QVERIFY2(SnapshotFile(QFile::encodeName(path)) == file, qPrintable(path));
     QVERIFY(!QFile::exists(folder_->filePath(QStringLiteral("missing.dat"))));
 
     QStringList seen;

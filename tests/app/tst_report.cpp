@@ -26,11 +26,12 @@ namespace {
 using test::AnswerMessageBox;
 using test::ArchiveBuilder;
 using test::BoxSeen;
+using test::Control;
+using test::kReportHeaderLineText;
 using test::ModalScript;
 using test::SlotRecord;
 using test::TempArchiveFile;
 
-const QString kHeaderLine = QStringLiteral("Событие\t\tНомер входа\t\t Время\t\tДата");
 const QString kSixTabs = QStringLiteral("\t\t\t\t\t\t");
 
 // Newest record in slot 299; slots 500..503 never written, so the ring holds blank records.
@@ -88,10 +89,7 @@ private:
     template <typename T>
     T* widget(const char* name) const
     {
-        T* found = window_->findChild<T*>(QString::fromLatin1(name));
-        if (found == nullptr)
-            qFatal("no widget %s", name);
-        return found;
+        return Control<T>(*window_, name);
     }
     void click(const char* button) { QTest::mouseClick(widget<QPushButton>(button), Qt::LeftButton); }
     void showPanel() { QTest::keyClick(window_.get(), Qt::Key_F4); }
@@ -179,7 +177,7 @@ void TestReport::tableReportAfterBlockView()
     QCOMPARE(lines[0], QStringLiteral("Архив: файл ") + QString::fromStdString(file_->pathString()));
     QCOMPARE(lines[1], QString());
     QCOMPARE(lines[2], QString());
-    QCOMPARE(lines[3], kHeaderLine);
+    QCOMPARE(lines[3], kReportHeaderLineText);
     for (int row = 0; row < 16; ++row)
         QCOMPARE(lines[4 + row], lineOf(SlotRecord(kNewestSlot - static_cast<std::size_t>(row))));
     // Event names keep their trailing blanks before the two tabs.
@@ -217,7 +215,7 @@ void TestReport::tableReportAfterEntrySelection()
     const QStringList lines = reportLines();
     QCOMPARE(lines.size(), 4 + static_cast<int>(kEntry7Slots.size()));
     QCOMPARE(lines[0], QStringLiteral("Архив: файл ") + path + QStringLiteral(" вход № 7"));
-    QCOMPARE(lines[3], kHeaderLine);
+    QCOMPARE(lines[3], kReportHeaderLineText);
     for (std::size_t i = 0; i < kEntry7Slots.size(); ++i)
         QCOMPARE(lines[static_cast<int>(4 + i)], lineOf(SlotRecord(kEntry7Slots[i])));
 }
@@ -235,7 +233,7 @@ void TestReport::wholeArchive()
     QCOMPARE(lines[0], QStringLiteral("Архив: файл ") + path);  // the caption of the first view
     QCOMPARE(lines[1], QString());
     QCOMPARE(lines[2], QString());
-    QCOMPARE(lines[3], kHeaderLine);
+    QCOMPARE(lines[3], kReportHeaderLineText);
     QCOMPARE(lines[4], lineOf(SlotRecord(kNewestSlot)));
     QCOMPARE(lines[995], lineOf(SlotRecord(kOldestSlot)));
     for (std::size_t back = 0; back < kRingRecords; ++back) {

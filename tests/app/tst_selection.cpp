@@ -142,7 +142,7 @@ private:
     template <typename T>
     T* find(const char* name) const
     {
-        return window_->findChild<T*>(QString::fromLatin1(name));
+        return Control<T>(*window_, name);
     }
     void click(QWidget* widget) const { QTest::mouseClick(widget, Qt::LeftButton); }
     void clickTable() const

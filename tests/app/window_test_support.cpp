@@ -11,6 +11,10 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace ortin::test {
 
 namespace {
@@ -207,6 +211,30 @@ QStringList TableHeader(const TForm_main& window)
         cells << (item ? item->text() : QString());
     }
     return cells;
+}
+
+FileSnapshot SnapshotFile(const QByteArray& nativePath)
+{
+    constexpr qsizetype kHeadBytes = 64 * 1024;
+    FileSnapshot shot;
+    struct stat info {};
+    if (::lstat(nativePath.constData(), &info) != 0)
+        return shot;
+    shot.Exists = true;
+    shot.Mode = info.st_mode;
+    shot.Size = info.st_size;
+    shot.ModifiedSeconds = info.st_mtim.tv_sec;
+    shot.ModifiedNanoseconds = info.st_mtim.tv_nsec;
+    if (S_ISREG(info.st_mode)) {
+        const int fd = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            shot.Head.resize(kHeadBytes);
+            const ssize_t got = ::pread(fd, shot.Head.data(), static_cast<std::size_t>(shot.Head.size()), 0);
+            shot.Head.resize(got > 0 ? got : 0);
+            ::close(fd);
+        }
+    }
+    return shot;
 }
 
 }  // namespace ortin::test

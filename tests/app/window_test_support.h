@@ -101,4 +101,24 @@ bool ChooseArchive(TForm_main& window, const QString& path);
 QStringList TableRow(const TForm_main& window, int row);
 QStringList TableHeader(const TForm_main& window);
 
+// The header the table shows after a view, cell by cell, and as the report's header
+// line.
+inline const QStringList kTableHeaderTexts{QStringLiteral("Событие"), QStringLiteral("Номер входа"),
+                                           QStringLiteral(" Время"), QStringLiteral("Дата")};
+inline const QString kReportHeaderLineText = kTableHeaderTexts.join(QStringLiteral("\t\t"));
+
+// What a file is, holds and when it was changed, by its native name (which need not
+// be valid UTF-8), compared before and after the window had it.
+struct FileSnapshot {
+    bool Exists = false;
+    unsigned Mode = 0;
+    qint64 Size = 0;
+    qint64 ModifiedSeconds = 0;
+    qint64 ModifiedNanoseconds = 0;
+    QByteArray Head;  // the first 64 KiB, enough for any archive
+
+    bool operator==(const FileSnapshot&) const = default;
+};
+FileSnapshot SnapshotFile(const QByteArray& nativePath);
+
 }  // namespace ortin::test

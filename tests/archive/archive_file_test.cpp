@@ -46,7 +46,7 @@ TEST(LoadArchive, ReadsRingAndWriteOffset)
     const LoadResult r = LoadArchive(file.pathString());
     ASSERT_EQ(r.Outcome, LoadOutcome::Loaded);
     EXPECT_EQ(r.Image.WriteOffset, 8);
-    EXPECT_EQ(r.NewestOffset.bytes(), 0);
+    EXPECT_EQ(r.Image.newestOffset().bytes(), 0);
     EXPECT_EQ(r.Image.recordAt(RingOffset::atByte(7928)), SlotRecord(991));
 }
 
@@ -102,7 +102,7 @@ TEST(LoadArchive, ShortFileReadsAsBlankSlots)
     ASSERT_EQ(r.Outcome, LoadOutcome::Loaded);
     EXPECT_EQ(r.Image.recordAt(RingOffset::atByte(72)), SlotRecord(9));
     EXPECT_TRUE(IsBlankRecord(r.Image.recordAt(RingOffset::atByte(80))));
-    EXPECT_EQ(r.NewestOffset.bytes(), 7928);
+    EXPECT_EQ(r.Image.newestOffset().bytes(), 7928);
 }
 
 struct MarkerCase {
@@ -120,7 +120,7 @@ TEST_P(WriteOffsetMarkerTest, EmptyOnlyForTheWhole255)
     const LoadResult r = ArchiveBuilder().fillAll().writeOffsetBytes(b[0], b[1], b[2], b[3]).loaded();
     EXPECT_EQ(r.Outcome, GetParam().outcome);
     if (r.Outcome == LoadOutcome::Loaded) {
-        EXPECT_EQ(r.NewestOffset.bytes(), GetParam().newest);
+        EXPECT_EQ(r.Image.newestOffset().bytes(), GetParam().newest);
     }
 }
 

@@ -222,9 +222,9 @@ TEST_P(EntrySelectionTest, ListsQualifyingRecordsNewestFirstFromTheNewest)
     state.EntryFilter = c.entry;
 
     const ViewOutcome out = DecideView(state, loaded);
-    EXPECT_EQ(out.Edit1Text, FormatRecordDateTime(loaded.Image.recordAt(loaded.NewestOffset)));
+    EXPECT_EQ(out.Edit1Text, FormatRecordDateTime(loaded.Image.recordAt(loaded.Image.newestOffset())));
     EXPECT_FALSE(out.EnableStepButtons);
-    EXPECT_EQ(state.CursorOffset, loaded.NewestOffset);  // the walk ends where it began
+    EXPECT_EQ(state.CursorOffset, loaded.Image.newestOffset());  // the walk ends where it began
     EXPECT_FALSE(state.EntryFilterMode);
     if (c.shownSlots.empty()) {
         EXPECT_EQ(out.Message, ViewMessage::NoEvents);
@@ -346,7 +346,7 @@ TEST(ViewRoutine, StepAfterAFailedSearchWorksFromTheNewest)
     f.state.DateSearchPending = true;
     f.run();
     f.state.StepForward = true;
-    EXPECT_EQ(f.run().Rows, blockFrom(99 + 32));  // NewestOffset + 256 down to + 136
+    EXPECT_EQ(f.run().Rows, blockFrom(99 + 32));  // the newest + 256 down to + 136
 }
 
 struct LoadFailureCase {

@@ -36,7 +36,7 @@ std::int64_t secondsOf(const ArchiveRecord& r)
 // incorrect) never get newer, and every one has a valid time and date.
 void expectTimeRunsBackwards(const LoadResult& loaded)
 {
-    RingOffset slot = loaded.NewestOffset;
+    RingOffset slot = loaded.Image.newestOffset();
     std::int64_t newer = INT64_MAX;
     for (std::size_t k = 0; k < kRingRecords; ++k, slot = slot.stepBack()) {
         const ArchiveRecord r = loaded.Image.recordAt(slot);
@@ -93,7 +93,7 @@ TEST(GenerateSampleArchive, DefaultIsAWrappedRingOfVariedEventsOverSeveralDays)
     EXPECT_FALSE(blocks.empty());
     EXPECT_GE(codes.size(), 15U);
 
-    const ArchiveRecord newest = loaded.Image.recordAt(loaded.NewestOffset);
+    const ArchiveRecord newest = loaded.Image.recordAt(loaded.Image.newestOffset());
     EXPECT_FALSE(IsBlankRecord(newest) || isIncorrect(newest));
     expectTimeRunsBackwards(loaded);
 }
