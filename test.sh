@@ -5,8 +5,12 @@ cd "$(dirname "$0")"
 
 tools/install-deps.sh tools/packages-build.txt tools/packages-test.txt
 
+# Repeated runs reuse compiled objects where ccache is installed.
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+
 build=${BUILD_DIR:-build}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}"
 cmake --build "$build" --parallel "$(nproc)"
 
 export QT_QPA_PLATFORM=offscreen
@@ -24,7 +28,8 @@ tools/check-package.sh "$build"
 # frame pointers, so its leak reports cannot be told from ours. Leaks of the core
 # are caught by the fuzz run below, which keeps leak detection on.
 sanitize_build=${SANITIZE_BUILD_DIR:-build-asan}
-cmake -S . -B "$sanitize_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORTIN_SANITIZE=ON -DORTIN_BUILD_BENCH=OFF
+cmake -S . -B "$sanitize_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORTIN_SANITIZE=ON -DORTIN_BUILD_BENCH=OFF \
+  "${launcher[@]}"
 cmake --build "$sanitize_build" --parallel "$(nproc)"
 ASAN_OPTIONS=detect_leaks=0 \
 UBSAN_OPTIONS=print_stacktrace=1 \
