@@ -26,35 +26,50 @@ using ortin::test::TempArchiveFile;
 enum class Output { Discarded, ClosedPipe };
 
 // Runs the program with `input` (a path) as its standard input and its output thrown
-// away, or written into a pipe that nobody reads; its exit status, or -1. (On Windows
-// the input and the closed pipe are not set up yet: the process keeps the test's input
-// and writes into NUL.)
+// away, or written into a pipe that nobody reads; its exit status, or -1.
 #ifdef _WIN32
-int runProgram(const std::vector<std::string>& args, const std::string& /*input*/, Output /*output*/)
+std::wstring WideOf(const std::string& utf8)
+{
+    std::wstring wide(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0)),
+                      L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
+    return wide;
+}
+
+int runProgram(const std::vector<std::string>& args, const std::string& input, Output output)
 {
     // One command line, each argument in double quotes (the test's arguments hold no
     // quotes and end in no backslash), as UTF-16.
     std::string line = std::string("\"") + ORTIN4REPORT_PATH + "\"";
     for (const auto& arg : args)
         line += " \"" + arg + "\"";
-    std::wstring wide(static_cast<std::size_t>(
-                          MultiByteToWideChar(CP_UTF8, 0, line.c_str(), -1, nullptr, 0)),
-                      L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, line.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
+    std::wstring wide = WideOf(line);
 
     SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    const HANDLE in = CreateFileW(WideOf(input).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  &inherited, OPEN_EXISTING, 0, nullptr);
     const HANDLE nul = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
                                    OPEN_EXISTING, 0, nullptr);
+    HANDLE out = nul;
+    HANDLE pipeRead = nullptr;
+    HANDLE pipeWrite = nullptr;
+    if (output == Output::ClosedPipe && CreatePipe(&pipeRead, &pipeWrite, &inherited, 0)) {
+        CloseHandle(pipeRead);  // nobody reads: the first write fails
+        out = pipeWrite;
+    }
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = nul;
+    startup.hStdInput = in;
+    startup.hStdOutput = out;
     startup.hStdError = nul;
     PROCESS_INFORMATION process{};
     const BOOL started = CreateProcessW(nullptr, wide.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                                         &startup, &process);
+    CloseHandle(in);
     CloseHandle(nul);
+    if (pipeWrite != nullptr)
+        CloseHandle(pipeWrite);
     if (!started)
         return -1;
     DWORD status = 0;
