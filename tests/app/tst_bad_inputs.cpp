@@ -5,7 +5,6 @@
 // Runs as an unprivileged user (run_unprivileged.sh): root would open a file that
 // has no read or write permission for it.
 #include "archive_builder.h"
-#include "modal_answerer.h"
 #include "record_texts.h"
 #include "tform_main.h"
 #include "window_test_main.h"
@@ -224,11 +223,12 @@ void TestBadInputs::cleanup()
 
 QList<BoxSeen> TestBadInputs::chooseMissing(const QString& path, ModalAnswerer::DialogAnswer answer)
 {
-    ModalAnswerer answerer(answer ? std::move(answer) : TypeName(path));
+    ModalAnswerer answerer;
+    answerer.answerByKind(answer ? std::move(answer) : TypeName(path));
     w<QAction>("AOpenFile")->trigger();
     [&] {
         QCOMPARE(answerer.dialogs(), 1);
-        QCOMPARE(answerer.strangers(), 0);
+        QCOMPARE(answerer.unexpected(), 0);
     }();
     QList<BoxSeen> boxes = answerer.takeBoxes();
     for (const BoxSeen& box : boxes)
@@ -239,7 +239,7 @@ QList<BoxSeen> TestBadInputs::chooseMissing(const QString& path, ModalAnswerer::
 QString TestBadInputs::pressNewest()
 {
     BoxSeen seen;
-    ModalScript script({AnswerMessageBox(&seen)});
+    ModalAnswerer script({AnswerMessageBox(&seen)});
     QTest::mouseClick(w<QPushButton>("Button8"), Qt::LeftButton);
     [&] { QCOMPARE(script.unexpected(), 0); }();
     return seen.Text;
@@ -273,7 +273,7 @@ void TestBadInputs::verifyView(const QString& path, const QString& edit1, const 
 void TestBadInputs::verifyWholeReport(const QString& path)
 {
     w<QAction>("APrint")->trigger();
-    ModalScript script({});
+    ModalAnswerer script;
     QTest::mouseClick(w<QPushButton>("But3"), Qt::LeftButton);
     QCOMPARE(script.unexpected(), 0);
     const QStringList lines = w<QPlainTextEdit>("RichEdit1")->toPlainText().split(QLatin1Char('\n'));

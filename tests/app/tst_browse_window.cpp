@@ -88,7 +88,7 @@ private:
     BoxSeen pressExpectingMessage(const char* button)
     {
         BoxSeen seen;
-        ModalScript script({AnswerMessageBox(&seen)});
+        ModalAnswerer script({AnswerMessageBox(&seen)});
         press(button);
         [&] { QVERIFY(script.finished()); }();
         return seen;
@@ -337,7 +337,7 @@ private slots:
         BoxSeen warning;
         BoxSeen question;
         std::string heldWhileAskedAgain;
-        std::vector<ModalScript::Step> steps{ChooseInFileDialog(folder.filePath(typed), &dialog)};
+        std::vector<ModalAnswerer::Step> steps{ChooseInFileDialog(folder.filePath(typed), &dialog)};
         if (missingAsked)
             steps.push_back(AnswerQuestion(true, &question));
         if (wrongExtension) {
@@ -348,7 +348,7 @@ private slots:
                 again(modal);
             });
         }
-        ModalScript script(std::move(steps));
+        ModalAnswerer script(std::move(steps));
         w<QAction>("AOpenFile")->trigger();
         QVERIFY(script.finished());
         QCOMPARE(script.unexpected(), 0);
@@ -378,7 +378,7 @@ private slots:
     {
         QStringList shown;
         QStringList buttons;
-        ModalScript script({[&](QWidget* modal) {
+        ModalAnswerer script({[&](QWidget* modal) {
                                 for (const auto* combo : modal->findChildren<QComboBox*>(QStringLiteral("fileTypeCombo")))
                                     for (int i = 0; i < combo->count(); ++i)
                                         shown << combo->itemText(i);
@@ -399,7 +399,7 @@ private slots:
         const QString missing = QFileInfo(archivePath()).dir().filePath(QStringLiteral("absent.dat"));
         BoxSeen cancelled;
         DialogSeen again;
-        ModalScript script({ChooseInFileDialog(missing), AnswerQuestion(false), CancelFileDialog(&again),
+        ModalAnswerer script({ChooseInFileDialog(missing), AnswerQuestion(false), CancelFileDialog(&again),
                             AnswerMessageBox(&cancelled)});
         w<QAction>("AOpenFile")->trigger();
         QVERIFY(script.finished());
@@ -413,7 +413,7 @@ private slots:
     {
         QVERIFY(ChooseArchive(*window_, archivePath()));
         BoxSeen cancelled;
-        ModalScript script({CancelFileDialog(), AnswerMessageBox(&cancelled)});
+        ModalAnswerer script({CancelFileDialog(), AnswerMessageBox(&cancelled)});
         w<QAction>("AOpenFile")->trigger();
         QVERIFY(script.finished());
         QCOMPARE(cancelled.Title, QCoreApplication::applicationName());
@@ -527,7 +527,7 @@ private slots:
 
         const QString path = archivePath();
         if (failure == "cancel") {
-            ModalScript script({CancelFileDialog(), AnswerMessageBox()});
+            ModalAnswerer script({CancelFileDialog(), AnswerMessageBox()});
             w<QAction>("AOpenFile")->trigger();
             QVERIFY(script.finished());
         } else if (failure == "empty") {
@@ -575,7 +575,7 @@ private slots:
         target->setFocus();
         QTRY_VERIFY(target->hasFocus());
         DialogSeen dialog;
-        ModalScript script({CancelFileDialog(&dialog), AnswerMessageBox()});
+        ModalAnswerer script({CancelFileDialog(&dialog), AnswerMessageBox()});
         QTest::keyClick(target, Qt::Key_F3);
         QTRY_VERIFY(script.finished());
         QCOMPARE(dialog.Title, QStringLiteral("Выбор файла архива"));

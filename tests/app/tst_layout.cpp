@@ -37,7 +37,7 @@ namespace {
 using layout_test::Suffix;
 using test::ArchiveBuilder;
 using test::Control;
-using test::ModalScript;
+using test::ModalAnswerer;
 using test::TempArchiveFile;
 
 QString qs(const std::string& utf8) { return QString::fromStdString(utf8); }
@@ -100,7 +100,7 @@ void TestLayout::searchDate()
     click("Button3");
     auto* picker = Control<QDateEdit>(*window_, "DateTimePicker2");
     {
-        ModalScript quiet({});
+        ModalAnswerer quiet;
         picker->setDate(QDate(2018, 5, 23));
         QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(5, picker->height() / 2));
         picker->setCurrentSection(QDateTimeEdit::DaySection);
@@ -285,7 +285,7 @@ void TestLayout::messageBoxAsWideAsItsTitle()
     QString title;
     int width = 0;
     QFont titleFont;
-    ModalScript script({[&](QWidget* modal) {
+    ModalAnswerer script({[&](QWidget* modal) {
         title = modal->windowTitle();
         width = modal->width();
         titleFont = modal->font();

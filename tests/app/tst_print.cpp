@@ -44,7 +44,7 @@ using test::ArchiveBuilder;
 using test::BoxSeen;
 using test::Control;
 using test::kReportHeaderLineText;
-using test::ModalScript;
+using test::ModalAnswerer;
 using test::TempArchiveFile;
 
 const QString kWholeTitle = QStringLiteral("Печать всего архива");
@@ -105,7 +105,7 @@ struct DialogSeen {
     int CopiesShown = 0;
 };
 
-ModalScript::Step AnswerPrintDialog(DialogAnswer answer, const QWidget* scratchBox, DialogSeen* seen)
+ModalAnswerer::Step AnswerPrintDialog(DialogAnswer answer, const QWidget* scratchBox, DialogSeen* seen)
 {
     return [answer, scratchBox, seen](QWidget* modal) {
         auto* dialog = qobject_cast<QPrintDialog*>(modal);
@@ -166,7 +166,7 @@ ModalScript::Step AnswerPrintDialog(DialogAnswer answer, const QWidget* scratchB
 }
 
 // Answers the printer's properties dialog: landscape pages.
-ModalScript::Step AnswerPropertiesLandscape()
+ModalAnswerer::Step AnswerPropertiesLandscape()
 {
     return [](QWidget* modal) {
         auto* landscape = modal->findChild<QRadioButton*>(QStringLiteral("landscape"));
@@ -421,12 +421,12 @@ void TestPrint::selectInReport(int line, int column, int length)
 
 bool TestPrint::printWith(const DialogAnswer& answer, DialogSeen* seen, BoxSeen* errorBox)
 {
-    std::vector<ModalScript::Step> steps{AnswerPrintDialog(answer, box("RichEdit2"), seen)};
+    std::vector<ModalAnswerer::Step> steps{AnswerPrintDialog(answer, box("RichEdit2"), seen)};
     if (answer.Landscape)
         steps.push_back(AnswerPropertiesLandscape());
     if (errorBox != nullptr)
         steps.push_back(AnswerMessageBox(errorBox));
-    ModalScript script(std::move(steps));
+    ModalAnswerer script(std::move(steps));
     click("But5");
     return script.finished() && script.unexpected() == 0;
 }

@@ -6,7 +6,6 @@
 // The run is seeded and prints its seed; ORTIN_RANDOM_SEED and ORTIN_RANDOM_STEPS
 // repeat a run or make it longer.
 #include "archive_builder.h"
-#include "modal_answerer.h"
 #include "tform_main.h"
 #include "window_test_main.h"
 #include "window_test_support.h"
@@ -441,8 +440,9 @@ QString TestRandomRun::disagreement(Action action, const QList<BoxSeen>& boxes)
         && w("DateTimePicker2")->isHidden() && viewRuns_ < 1)
         return QStringLiteral("a picked date was not searched");
 
-    if (answerer_->strangers() != 0)
-        return QStringLiteral("a modal widget that is neither a message box nor the open dialog");
+    if (answerer_->unexpected() != 0)
+        return QStringLiteral("a modal widget left unanswered: neither a message box nor the open dialog, or one "
+                              "that did not take its answer");
     if (QApplication::activeModalWidget() != nullptr)
         return QStringLiteral("a modal widget is still open");
 
@@ -524,7 +524,8 @@ void TestRandomRun::randomRun()
     connect(window_.get(), &TForm_main::viewRan, this, [this] { ++viewRuns_; });
     window_->show();
     QVERIFY(ActivateWindow(window_.get()));
-    answerer_ = std::make_unique<ModalAnswerer>([this](QFileDialog* dialog) {
+    answerer_ = std::make_unique<ModalAnswerer>();
+    answerer_->answerByKind([this](QFileDialog* dialog) {
         if (pendingNames_.isEmpty())
             dialog->reject();
         else

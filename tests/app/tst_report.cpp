@@ -28,7 +28,7 @@ using test::ArchiveBuilder;
 using test::BoxSeen;
 using test::Control;
 using test::kReportHeaderLineText;
-using test::ModalScript;
+using test::ModalAnswerer;
 using test::SlotRecord;
 using test::TempArchiveFile;
 
@@ -286,7 +286,7 @@ void TestReport::wholeArchiveWithoutFile()
     const QString before = reportText();
 
     BoxSeen seen;
-    ModalScript script({AnswerMessageBox(&seen)});
+    ModalAnswerer script({AnswerMessageBox(&seen)});
     click("But3");
     QTRY_VERIFY(script.finished());
     QCOMPARE(seen.Text, QStringLiteral("Не задано имя файла архива"));
@@ -307,7 +307,7 @@ void TestReport::wholeArchiveFileRemoved()
 
     std::filesystem::remove(file_->path());
     BoxSeen seen;
-    ModalScript script({AnswerMessageBox(&seen)});
+    ModalAnswerer script({AnswerMessageBox(&seen)});
     click("But3");
     QTRY_VERIFY(script.finished());
     QCOMPARE(seen.Text, QStringLiteral("Архив не удается открыть"));

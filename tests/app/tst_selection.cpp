@@ -1,7 +1,6 @@
 // Selection by entry number and by date on the real window, driven by real keys,
 // clicks and focus changes; the message boxes are answered as they appear.
 #include "archive_builder.h"
-#include "modal_answerer.h"
 #include "table_texts.h"
 #include "tform_main.h"
 #include "window_test_main.h"
@@ -85,7 +84,7 @@ QStringList toQStrings(const RecordCells& cells)
 // Answers a message box. Without a desktop the window is then given back its
 // activation at once; under a window manager that is the manager's, some time later,
 // so the window may still be inactive when the program goes on after the box.
-ModalScript::Step Answer(QWidget* window, BoxSeen* seen = nullptr)
+ModalAnswerer::Step Answer(QWidget* window, BoxSeen* seen = nullptr)
 {
     return [window, seen](QWidget* modal) {
         AnswerMessageBox(seen)(modal);
@@ -95,7 +94,7 @@ ModalScript::Step Answer(QWidget* window, BoxSeen* seen = nullptr)
 }
 
 // Records the background of `box` while a message box is shown, then answers it.
-ModalScript::Step AnswerWatching(QWidget* window, QLineEdit* box, QList<QColor>* backgrounds, QStringList* texts)
+ModalAnswerer::Step AnswerWatching(QWidget* window, QLineEdit* box, QList<QColor>* backgrounds, QStringList* texts)
 {
     return [window, box, backgrounds, texts](QWidget* modal) {
         backgrounds->append(box->palette().color(QPalette::Base));
@@ -282,9 +281,9 @@ void TestSelection::entryNumberKeys()
 
     QList<QColor> backgrounds;
     QStringList texts;
-    std::vector<ModalScript::Step> steps(static_cast<std::size_t>(inputErrors),
+    std::vector<ModalAnswerer::Step> steps(static_cast<std::size_t>(inputErrors),
                                          AnswerWatching(window_.get(), box, &backgrounds, &texts));
-    ModalScript script(steps);
+    ModalAnswerer script(steps);
     for (const Key& key : keys)
         QTest::keyClick(QApplication::focusWidget(), key.key, key.modifiers);
 
@@ -344,7 +343,7 @@ void TestSelection::pastedTextThatIsNotANumber()
     QCOMPARE(box->text(), QStringLiteral("1a"));
 
     BoxSeen seen;
-    ModalScript script({Answer(window_.get(), &seen)});
+    ModalAnswerer script({Answer(window_.get(), &seen)});
     if (leaveWithEnter)
         QTest::keyClick(box, Qt::Key_Return);
     else
@@ -402,9 +401,9 @@ void TestSelection::edit1AsEntryBox()
     }
 
     BoxSeen seen;
-    std::vector<ModalScript::Step> steps(static_cast<std::size_t>(inputErrors + (errorBox ? 1 : 0)),
+    std::vector<ModalAnswerer::Step> steps(static_cast<std::size_t>(inputErrors + (errorBox ? 1 : 0)),
                                          Answer(window_.get(), &seen));
-    ModalScript script(steps);
+    ModalAnswerer script(steps);
     clickTable();
     QVERIFY(script.finished());
     QCOMPARE(script.unexpected(), 0);
@@ -437,7 +436,7 @@ void TestSelection::lastRecordButtonAfterAValidNumber()
         return;
     QTest::keyClick(find<QLineEdit>("EditNVh"), Qt::Key_7);
 
-    ModalScript script({});
+    ModalAnswerer script;
     click(find<QPushButton>("Button8"));
     QCOMPARE(script.unexpected(), 0);
 
@@ -479,7 +478,7 @@ void TestSelection::dateChangedWithKeys()
     QCOMPARE(picker->date(), QDate::currentDate());
 
     {
-        ModalScript quiet({});
+        ModalAnswerer quiet;
         picker->setDate(shownDate);  // the program's change: no search
         QVERIFY(picker->isVisible());
         QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(5, picker->height() / 2));
@@ -489,10 +488,10 @@ void TestSelection::dateChangedWithKeys()
     }
 
     BoxSeen seen;
-    std::vector<ModalScript::Step> steps;
+    std::vector<ModalAnswerer::Step> steps;
     if (firstSlot < 0)
         steps.push_back(Answer(window_.get(), &seen));
-    ModalScript script(steps);
+    ModalAnswerer script(steps);
     const QString captionBefore = caption();
     QTest::keyClick(picker, Qt::Key_Up);
 
@@ -523,7 +522,7 @@ void TestSelection::datePickedInCalendar()
     click(find<QPushButton>("Button3"));
     auto* picker = find<QDateEdit>("DateTimePicker2");
     const QString captionBefore = caption();
-    ModalScript script({});
+    ModalAnswerer script;
     // The arrow at the right end opens the calendar: that is not leaving the picker.
     const QPoint arrow(picker->width() - 4, picker->height() / 2);
     QCalendarWidget* calendar = picker->calendarWidget();
@@ -598,7 +597,7 @@ void TestSelection::leavingThePickerUnchanged()
     click(find<QPushButton>("Button4"));
     click(find<QPushButton>("Button3"));
     auto* picker = find<QDateEdit>("DateTimePicker2");
-    ModalScript script({});
+    ModalAnswerer script;
     QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(5, picker->height() / 2));
     QCOMPARE(focusName(), QStringLiteral("DateTimePicker2"));
     clickTable();
@@ -627,7 +626,7 @@ void TestSelection::selectionOfAllRecords()
     if (QTest::currentTestFailed())
         return;
     QTest::keyClick(find<QLineEdit>("EditNVh"), Qt::Key_9);
-    ModalScript script({});
+    ModalAnswerer script;
     QTest::keyClick(find<QLineEdit>("EditNVh"), Qt::Key_Return);
     QCOMPARE(script.unexpected(), 0);
 
@@ -758,6 +757,7 @@ void TestSelection::asAUserMeetsIt()
     QFETCH(QString, focus);
 
     ModalAnswerer answerer;
+    answerer.answerByKind();
     QStringList seen;
     for (const QString& step : steps) {
         doStep(step);
@@ -772,7 +772,7 @@ void TestSelection::asAUserMeetsIt()
         if (!window_->isActiveWindow())
             QVERIFY(ActivateWindow(window_.get()));
     }
-    QCOMPARE(answerer.strangers(), 0);
+    QCOMPARE(answerer.unexpected(), 0);
     QCOMPARE(seen, boxes);
     QCOMPARE(focusName(), focus);
 

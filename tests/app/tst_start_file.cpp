@@ -101,9 +101,9 @@ private slots:
         const QString recordedPath = recorded.isEmpty() ? QString() : folder_.filePath(recorded);
 
         BoxSeen warning;
-        std::optional<ModalScript> script;
+        std::optional<ModalAnswerer> script;
         if (warned)
-            script.emplace(std::vector<ModalScript::Step>{AnswerMessageBox(&warning)});
+            script.emplace(std::vector<ModalAnswerer::Step>{AnswerMessageBox(&warning)});
         window_ = std::make_unique<TForm_main>();
         ShowStartWindow(*window_, QFile::encodeName(given).toStdString());
         if (script) {
@@ -122,9 +122,9 @@ private slots:
 
         BoxSeen message;
         {
-            std::optional<ModalScript> answer;
+            std::optional<ModalAnswerer> answer;
             if (then != Then::Block)
-                answer.emplace(std::vector<ModalScript::Step>{AnswerMessageBox(&message)});
+                answer.emplace(std::vector<ModalAnswerer::Step>{AnswerMessageBox(&message)});
             QTest::mouseClick(w<QPushButton>("Button8"), Qt::LeftButton);
             if (answer) {
                 QVERIFY(answer->finished());

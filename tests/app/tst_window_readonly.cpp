@@ -36,7 +36,7 @@ private slots:
 
         BoxSeen seen;
         {
-            ModalScript script({AnswerMessageBox(&seen)});
+            ModalAnswerer script({AnswerMessageBox(&seen)});
             QTest::mouseClick(newest, Qt::LeftButton);
             QVERIFY(script.finished());
         }

@@ -2,16 +2,11 @@
 // Driving the real main window in tests as a user does: answering the modal boxes
 // and dialogs it opens, choosing an archive through the open dialog.
 
-#include <QMessageBox>
-#include <QObject>
-#include <QPointer>
+#include "modal_answerer.h"
+
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 #include <QWidget>
-
-#include <functional>
-#include <vector>
 
 namespace ortin {
 class TForm_main;
@@ -28,61 +23,6 @@ T* Control(const QWidget& window, const char* name)
         qFatal("no control %s", name);
     return widget;
 }
-
-// What a message box showed.
-struct BoxSeen {
-    QString Title;
-    QString Text;
-    QMessageBox::Icon Icon = QMessageBox::NoIcon;
-    QStringList Buttons;
-};
-
-// What the open dialog offered.
-struct DialogSeen {
-    QString Title;
-    QStringList NameFilters;
-    QString SelectedFilter;
-    QString DefaultSuffix;
-    bool Native = true;
-};
-
-// Answers the modal widgets the program opens, one step per widget, in order. A step
-// must close its widget. A modal widget after the last step is closed unanswered
-// and counted in unexpected(), so a test never hangs on a box it did not foresee.
-class ModalScript : public QObject {
-public:
-    using Step = std::function<void(QWidget* modal)>;
-
-    // The newest script answers; an outer one waits until the inner one is gone.
-    explicit ModalScript(std::vector<Step> steps);
-    ~ModalScript() override;
-    ModalScript(const ModalScript&) = delete;
-    ModalScript& operator=(const ModalScript&) = delete;
-
-    bool finished() const { return next_ == steps_.size(); }
-    int unexpected() const { return unexpected_; }
-
-private:
-    void poll();
-
-    static ModalScript* current_;
-    ModalScript* outer_;
-    std::vector<Step> steps_;
-    std::size_t next_ = 0;
-    int unexpected_ = 0;
-    QPointer<QWidget> seenOnTop_;  // on top at the last poll
-    QPointer<QWidget> lastOnTop_;  // answered when it came on top
-    QTimer timer_;
-};
-
-// Steps. A step that finds another kind of widget than it expects closes it and
-// leaves its record empty.
-ModalScript::Step AnswerMessageBox(BoxSeen* seen = nullptr);
-// Types `path` into the file name box and presses Enter.
-ModalScript::Step ChooseInFileDialog(const QString& path, DialogSeen* seen = nullptr);
-ModalScript::Step CancelFileDialog(DialogSeen* seen = nullptr);
-// Answers the question box (Yes or No), recording it.
-ModalScript::Step AnswerQuestion(bool yes, BoxSeen* seen = nullptr);
 
 // True on the offscreen platform: no desktop, so nothing gives a window back its
 // activation when a modal box closes. Under a window manager (an X server with
