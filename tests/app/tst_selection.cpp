@@ -654,7 +654,7 @@ void TestSelection::selectionOfAllRecords()
 void TestSelection::asAUserMeetsIt_data()
 {
     QTest::addColumn<QStringList>("steps");
-    QTest::addColumn<int>("firstRowSlot");  // -1: the table as the first step left it
+    QTest::addColumn<int>("firstRowSlot");
     QTest::addColumn<QString>("caption");   // "plain", "date:dd.MM.yy", "step:<slot>", "entry:<n>"
     QTest::addColumn<QStringList>("boxes");
     QTest::addColumn<QString>("focus");
