@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <memory>
@@ -23,8 +22,8 @@ using test::TempArchiveFile;
 
 // What opening a path of each kind gives, for both open modes.
 struct OpenCase {
-    const char* Name;
-    FileFailure Expected;
+    const char* name;
+    FileFailure expected;
 };
 
 class InputFileOpen : public ::testing::TestWithParam<OpenCase> {
@@ -35,13 +34,13 @@ protected:
         const auto folder = file_.path().parent_path();
         if (kind == "regular")
             return file_.pathString();
-        if (kind == "empty name")
+        if (kind == "empty_name")
             return {};
         if (kind == "missing")
             return (folder / "missing.dat").string();
-        if (kind == "missing folder")
+        if (kind == "missing_folder")
             return (folder / "no-folder" / "a.dat").string();
-        if (kind == "file as folder")
+        if (kind == "file_as_folder")
             return (file_.path() / "a.dat").string();
         if (kind == "folder")
             return folder.string();
@@ -57,28 +56,24 @@ protected:
 
 TEST_P(InputFileOpen, GivesTheFailureOfThePathKind)
 {
-    const std::string path = pathFor(GetParam().Name);
+    const std::string path = pathFor(GetParam().name);
     for (const OpenMode mode : {OpenMode::ReadOnly, OpenMode::ReadWrite}) {
         const InputFile file = InputFile::open(path, mode);
-        EXPECT_EQ(file.failure(), GetParam().Expected);
-        EXPECT_EQ(file.isOpen(), GetParam().Expected == FileFailure::None);
+        EXPECT_EQ(file.failure(), GetParam().expected);
+        EXPECT_EQ(file.isOpen(), GetParam().expected == FileFailure::None);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, InputFileOpen,
                          ::testing::Values(OpenCase{"regular", FileFailure::None},
-                                           OpenCase{"empty name", FileFailure::NotFound},
+                                           OpenCase{"empty_name", FileFailure::NotFound},
                                            OpenCase{"missing", FileFailure::NotFound},
-                                           OpenCase{"missing folder", FileFailure::NotFound},
-                                           OpenCase{"file as folder", FileFailure::NotFound},
+                                           OpenCase{"missing_folder", FileFailure::NotFound},
+                                           OpenCase{"file_as_folder", FileFailure::NotFound},
                                            OpenCase{"folder", FileFailure::IsDirectory},
                                            OpenCase{"device", FileFailure::NotRegular},
                                            OpenCase{"pipe", FileFailure::NotRegular}),
-                         [](const auto& row) {
-                             std::string name = row.param.Name;
-                             std::replace(name.begin(), name.end(), ' ', '_');
-                             return name;
-                         });
+                         test::CaseName);
 
 TEST(InputFile, ReadsInPiecesUpToTheEnd)
 {

@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  s.EntryFilter = SlotRecord(7).EntryNumber;
                                  s.EntryFilterMode = true;
                              }}),
-    [](const testing::TestParamInfo<SlotCase>& info) { return std::string(info.param.name); });
+    test::CaseName);
 
 struct BlocksBackCase {
     const char* name;

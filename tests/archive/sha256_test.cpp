@@ -3,6 +3,8 @@
 
 #include "sha256.h"
 
+#include "archive_builder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace ortin::cli {
+namespace ortin {
 namespace {
 
 struct DigestCase {
@@ -41,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
         DigestCase{"million_a_in_pieces", std::string(1000000, 'a'), 65536,
                    "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"}),
-    [](const auto& row) { return std::string(row.param.name); });
+    test::CaseName);
 
 }  // namespace
-}  // namespace ortin::cli
+}  // namespace ortin
