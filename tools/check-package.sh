@@ -7,7 +7,6 @@
 # completion, and the window started with an archive file on a virtual X server
 # showing that archive's newest block.
 #   tools/check-package.sh [BUILD_DIR]
-# ORTIN_CHECK_DISPLAY: the X display number to use (default 99, or the next free one).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,12 +26,7 @@ rm -f "$deb"
 echo "check-package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
 
 work=$(mktemp -d)
-pids=()
-finish() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
+finish() { rm -rf "$work"; }
 trap finish EXIT
 
 # The files of the package, exactly.
@@ -98,45 +92,8 @@ for option in $("$root/usr/bin/ortin4report" --help | grep -o -E '(^|[ ,])--?[a-
 done
 [ "$(complete_words --format '' | sort | tr '\n' ' ')" = "csv json text " ] || fail "the completion of --format"
 
-# ortin4doc FILE: the window starts with the archive chosen; "Последняя запись" shows
-# its newest block, and the report of that block, copied from the report box, equals
-# ortin4report's report of block 1. Driven on a virtual X server with a window manager.
-display=${ORTIN_CHECK_DISPLAY:-99}
-while [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-export DISPLAY=":$display" QT_QPA_PLATFORM=xcb
-Xvfb "$DISPLAY" -screen 0 1280x1024x24 -dpi 96 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-wait_for() { # seconds command...: runs the command until it succeeds
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@" >/dev/null 2>&1; do
-    [ $SECONDS -lt $deadline ] || return 1
-    sleep 0.1
-  done
-}
-wait_for 30 xdotool getdisplaygeometry || fail "no X server on $DISPLAY"
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-wait_for 30 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "no window manager"
+# ortin4doc FILE, driven on a private X server with a window manager.
+tests/app/with_x_server.sh tools/check-package-window.sh "$root" "$build" >"$work/window.log" 2>&1 ||
+  { cat "$work/window.log" >&2; fail "the unpacked window did not show the archive's newest block"; }
 
-archive=$(realpath samples/sample.dat)
-"$root/usr/bin/ortin4doc" "$archive" >"$work/ortin4doc.log" 2>&1 &
-pids+=($!)
-window=$(timeout 60 xdotool search --sync --onlyvisible --name 'Документирование архива ОРТИН-4' | head -1)
-[ -n "$window" ] || fail "the window did not appear"
-# Controls lie at fixed places below the menu bar; the client area is 611 pixels high.
-menu=$(($(xdotool getwindowgeometry --shell "$window" | sed -n 's/^HEIGHT=//p') - 611))
-click() { xdotool mousemove --window "$window" "$1" $(($2 + menu)) click 1; }
-click 580 116                    # Button8, "Последняя запись"
-xdotool key --window "$window" F4  # the report panel
-click 600 324                    # But1, "Просмотр блока архива из таблицы"
-click 236 540                    # RichEdit1
-xdotool key --window "$window" ctrl+a ctrl+c
-"$build/src/cli/ortin4report" --block 1 "$archive" >"$work/expected.txt"
-copied_report_matches() {
-  xclip -selection clipboard -o >"$work/copied.txt" 2>/dev/null &&
-    cmp -s <(cat "$work/copied.txt"; echo) "$work/expected.txt"
-}
-wait_for 30 copied_report_matches ||
-  { diff "$work/copied.txt" "$work/expected.txt" | head; fail "the window did not show the archive's newest block"; }
 echo "check-package: all checks passed"
