@@ -1,6 +1,7 @@
 // The installed program itself: its exit status for each kind of outcome.
 
 #include "cli_fixtures.h"
+#include "utf8_path.h"
 
 #include <gtest/gtest.h>
 
@@ -28,14 +29,6 @@ enum class Output { Discarded, ClosedPipe };
 // Runs the program with `input` (a path) as its standard input and its output thrown
 // away, or written into a pipe that nobody reads; its exit status, or -1.
 #ifdef _WIN32
-std::wstring WideOf(const std::string& utf8)
-{
-    std::wstring wide(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0)),
-                      L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
-    return wide;
-}
-
 int runProgram(const std::vector<std::string>& args, const std::string& input, Output output)
 {
     // One command line, each argument in double quotes (the test's arguments hold no
@@ -43,10 +36,10 @@ int runProgram(const std::vector<std::string>& args, const std::string& input, O
     std::string line = std::string("\"") + ORTIN4REPORT_PATH + "\"";
     for (const auto& arg : args)
         line += " \"" + arg + "\"";
-    std::wstring wide = WideOf(line);
+    std::wstring wide = PathFromUtf8(line).wstring();
 
     SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    const HANDLE in = CreateFileW(WideOf(input).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    const HANDLE in = CreateFileW(PathFromUtf8(input).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   &inherited, OPEN_EXISTING, 0, nullptr);
     const HANDLE nul = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
                                    OPEN_EXISTING, 0, nullptr);
