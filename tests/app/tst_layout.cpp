@@ -88,8 +88,7 @@ void TestLayout::openWindow(const std::vector<std::uint8_t>& bytes, const std::s
     archive_ = std::make_unique<TempArchiveFile>(bytes, name);
     window_ = std::make_unique<TForm_main>();
     window_->show();
-    QApplication::setActiveWindow(window_.get());
-    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    QVERIFY(test::ActivateWindow(window_.get()));
     QVERIFY(test::ChooseArchive(*window_, qs(archive_->pathString())));
     QApplication::setActiveWindow(window_.get());
 }
