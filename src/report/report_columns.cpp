@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <set>
+#include <utility>
 
 namespace ortin {
 
@@ -14,18 +15,26 @@ std::array<std::vector<std::string>, kCellCount> ReportColumnSamples()
     for (std::size_t column = 0; column < kCellCount; ++column)
         found[column].insert(header[column]);
 
-    // Event and entry texts: every event code with every entry number (a valid time and
-    // date keeps the record from being blank).
+    // A valid time and date keep the records below from being blank.
+    ArchiveRecord record{};
+    record.Day = 1;
+    record.Month = 1;
+    // Event texts: every event code (the event text depends on nothing else).
     for (int code = 0; code <= 255; ++code) {
+        record.EventCode = static_cast<std::uint8_t>(code);
+        std::string text;
+        AppendRecordCell(text, record, 0);
+        found[0].insert(std::move(text));
+    }
+    // Entry texts: every entry number under every event code, which decides how the
+    // number reads (an input, a function block, a relay, none).
+    for (int code = 0; code <= 255; ++code) {
+        record.EventCode = static_cast<std::uint8_t>(code);
         for (int entry = 0; entry <= 255; ++entry) {
-            ArchiveRecord record{};
-            record.EventCode = static_cast<std::uint8_t>(code);
             record.EntryNumber = static_cast<std::uint8_t>(entry);
-            record.Day = 1;
-            record.Month = 1;
-            const RecordCells cells = RecordCellTexts(record);
-            found[0].insert(cells[0]);
-            found[1].insert(cells[1]);
+            std::string text;
+            AppendRecordCell(text, record, 1);
+            found[1].insert(std::move(text));
         }
     }
 
