@@ -38,13 +38,25 @@ std::array<std::vector<std::string>, kCellCount> ReportColumnSamples()
         }
     }
 
-    // Time and date texts: the three parts of each sample alike, every value 0 to 255.
+    // Time and date texts: those of records whose six time and date bytes hold one
+    // value, 0 to 255; at 255 the record has no time (its own time text) and no date
+    // (an empty text).
+    ArchiveRecord dated{};
+    dated.EventCode = 1;
     for (int value = 0; value <= 255; ++value) {
-        const std::string part = TwoDigitForm(static_cast<std::uint8_t>(value));
-        found[2].insert(part + ":" + part + ":" + part);
-        found[3].insert(part + "." + part + "." + part);
+        const auto part = static_cast<std::uint8_t>(value);
+        dated.Hours = dated.Minutes = dated.Seconds = part;
+        dated.Day = dated.Month = dated.Year = part;
+        for (std::size_t column = 2; column < kCellCount; ++column) {
+            std::string text;
+            AppendRecordCell(text, dated, column);
+            found[column].insert(std::move(text));
+        }
     }
-    found[2].insert(" ");  // the time text of a record without a time
+    // A record may hold 255 in one or two parts of its time or date (all three mark
+    // none), written with three digits: three such parts bound every mix of them.
+    found[2].insert(TimeText(kNoValue, kNoValue, kNoValue));
+    found[3].insert(DateText(kNoValue, kNoValue, kNoValue));
 
     std::array<std::vector<std::string>, kCellCount> samples;
     for (std::size_t column = 0; column < kCellCount; ++column)
