@@ -17,7 +17,6 @@
 #include <QDate>
 #include <QDir>
 #include <QFont>
-#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
