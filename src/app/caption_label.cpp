@@ -3,9 +3,14 @@
 #include <QPainter>
 #include <QStyle>
 
+#include <algorithm>
+
 namespace ortin {
 
-QString ShortenedCaption(const QString& text, qsizetype pathStart, qsizetype pathLength,
+namespace {
+
+// The caption shortened to `width` pixels in `metrics`: as CaptionLabel::shownText.
+QString shortenedCaption(const QString& text, qsizetype pathStart, qsizetype pathLength,
                          const QFontMetrics& metrics, int width)
 {
     if (metrics.horizontalAdvance(text) <= width)
@@ -23,6 +28,8 @@ QString ShortenedCaption(const QString& text, qsizetype pathStart, qsizetype pat
     return before + path + after;
 }
 
+}  // namespace
+
 CaptionLabel::CaptionLabel(QWidget* parent)
     : QLabel(parent)
 {
@@ -39,7 +46,7 @@ void CaptionLabel::setCaption(const QString& text, qsizetype pathStart, qsizetyp
 
 QString CaptionLabel::shownText() const
 {
-    return ShortenedCaption(text(), pathStart_, pathLength_, fontMetrics(), contentsRect().width());
+    return shortenedCaption(text(), pathStart_, pathLength_, fontMetrics(), contentsRect().width());
 }
 
 void CaptionLabel::paintEvent(QPaintEvent* /*event*/)

@@ -34,8 +34,4 @@ private:
     qsizetype pathLength_ = 0;
 };
 
-// The caption shortened to `width` pixels in `metrics`: as CaptionLabel::shownText.
-QString ShortenedCaption(const QString& text, qsizetype pathStart, qsizetype pathLength,
-                         const QFontMetrics& metrics, int width);
-
 }  // namespace ortin

@@ -5,6 +5,9 @@
 #include "start_arguments.h"
 #include "tform_main.h"
 
+#include <QCoreApplication>
+#include <QStringList>
+
 #include <exception>
 #include <iostream>
 #include <string>
@@ -26,7 +29,17 @@ int main(int argc, char* argv[])
 
     ortin::Application app(argc, argv);
     // The application object has taken out Qt's own options.
-    const ortin::StartRequest request = ortin::DecideStartArguments(std::vector<std::string>(argv + 1, argv + argc));
+#ifdef _WIN32
+    // argv holds the arguments in the ANSI code page; the application's list is read
+    // from the system's UTF-16 command line, and a path string is UTF-8 here.
+    std::vector<std::string> args;
+    const QStringList given = QCoreApplication::arguments();
+    for (qsizetype index = 1; index < given.size(); ++index)
+        args.push_back(given.at(index).toStdString());
+#else
+    const std::vector<std::string> args(argv + 1, argv + argc);
+#endif
+    const ortin::StartRequest request = ortin::DecideStartArguments(args);
     if (request.Outcome == ortin::StartRequest::Kind::UsageError) {
         std::cerr << "ortin4doc: " << request.Error << '\n' << ortin::StartUsageText();
         return 2;

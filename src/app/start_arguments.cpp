@@ -1,5 +1,7 @@
 #include "start_arguments.h"
 
+#include "utf8_path.h"
+
 // Std
 #include <algorithm>
 #include <filesystem>
@@ -72,11 +74,13 @@ StartRequest DecideStartArguments(const std::vector<std::string>& args)
 
 FileChoice DecideStartFile(std::string_view path, std::string_view currentDirectory, bool isDirectory)
 {
-    std::filesystem::path full(path);
+    std::filesystem::path full = PathFromUtf8(path);
     if (!full.is_absolute())
-        full = std::filesystem::path(currentDirectory) / full;
-    const std::string name = full.lexically_normal().string();
-    if (isDirectory || name.empty() || name.back() == '/') {
+        full = PathFromUtf8(currentDirectory) / full;
+    full = full.lexically_normal();
+    const std::string name = Utf8OfPath(full);
+    // No file name: an empty path, or one that ends in a separator (a backslash too on Windows).
+    if (isDirectory || !full.has_filename()) {
         FileChoice refused;
         refused.Outcome = FileChoice::Kind::WrongExtension;
         refused.FileName = name;

@@ -1,6 +1,7 @@
 #pragma once
 // The command line of the window program: what it is asked to do, and the archive
-// file it names. Plain: arguments and paths are native bytes.
+// file it names. Plain: arguments and paths are the program's strings (native bytes;
+// UTF-8 on Windows, see utf8_path.h).
 
 #include "file_choice.h"
 
@@ -35,7 +36,7 @@ StartRequest DecideStartArguments(const std::vector<std::string>& args);
 // name that the open dialog returns: `path` made absolute against `currentDirectory`
 // and cleaned ("." and ".." taken out, doubled "/" joined, as the dialog returns a
 // full path), then DecideFileChoice. The dialog never returns a folder, so a name
-// that `isDirectory` or that ends in "/" (an empty name too) is refused as
+// that `isDirectory` or that ends in a separator (an empty name too) is refused as
 // WrongExtension with that name, as a wrong extension is.
 FileChoice DecideStartFile(std::string_view path, std::string_view currentDirectory, bool isDirectory);
 

@@ -16,7 +16,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
-#include <QFile>
+#include <QFont>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -202,11 +202,13 @@ void TForm_main::setupControls()
     // Report boxes: read-only, selectable, the selection visible without the focus, the
     // Tab key taken by the box (see eventFilter).
     // The columns of the report start at the same places in every line, whatever the
-    // cells hold.
+    // cells hold. Both boxes show the report in one font: its tab stops are measured once.
+    const QFont reportFont = ui->RichEdit1->font();
+    const QList<QTextOption::Tab> reportTabs = ReportTabs(reportFont);
     for (QPlainTextEdit* box : {ui->RichEdit1, ui->RichEdit2}) {
         keepSelectionVisible(box);
         QTextOption option = box->document()->defaultTextOption();
-        option.setTabs(ReportTabs(box->font()));
+        option.setTabs(box->font() == reportFont ? reportTabs : ReportTabs(box->font()));
         box->document()->setDefaultTextOption(option);
         box->installEventFilter(this);
     }

@@ -90,30 +90,28 @@ void TForm_main::But5Click()
     const PageFooter footer{QFileInfo(reportArchive_).fileName()};
     const QString selected = ui->RichEdit1->textCursor().selectedText();
     const PrintScope scope = ChoosePrintScope(selected.toStdString());
-    if (scope == PrintScope::WholeReport) {
-        const PrintOutcome outcome = PrintThroughDialog(this, *ui->RichEdit1->document(), scope, *printer_, footer);
-        if (!outcome.ok())
-            ShowErrorBox(this, PrintFailureMessage(outcome.Failure));
-        return;
+    QPlainTextEdit* printed = ui->RichEdit1;
+    if (scope == PrintScope::Selection) {
+        // The selection document, composed where the user sees it while it prints.
+        printed = ui->RichEdit2;
+        ui->RichEdit2->setVisible(true);
+        ui->RichEdit2->clear();
+        const QString headerLine =
+            ui->RichEdit1->document()->findBlockByNumber(static_cast<int>(kReportHeaderLine)).text();
+        const std::vector<std::string> entries = SelectionDocumentEntries(
+            headerLine.toStdString(), selected.toStdString());
+        for (const std::string& entry : entries)
+            ui->RichEdit2->appendPlainText(QString::fromStdString(entry));
     }
 
-    // The selection document, composed where the user sees it while it prints.
-    ui->RichEdit2->setVisible(true);
-    ui->RichEdit2->clear();
-    const QString headerLine =
-        ui->RichEdit1->document()->findBlockByNumber(static_cast<int>(kReportHeaderLine)).text();
-    const std::vector<std::string> entries = SelectionDocumentEntries(
-        headerLine.toStdString(), ui->RichEdit1->textCursor().selectedText().toStdString());
-    for (const std::string& entry : entries)
-        ui->RichEdit2->appendPlainText(QString::fromStdString(entry));
-
-    // A failure leaves the scratch box shown until the next selection print.
-    const PrintOutcome outcome = PrintThroughDialog(this, *ui->RichEdit2->document(), scope, *printer_, footer);
+    const PrintOutcome outcome = PrintThroughDialog(this, *printed->document(), scope, *printer_, footer);
     if (!outcome.ok()) {
+        // A failure leaves the scratch box shown until the next selection print.
         ShowErrorBox(this, PrintFailureMessage(outcome.Failure));
         return;
     }
-    ui->RichEdit2->setVisible(false);
+    if (scope == PrintScope::Selection)
+        ui->RichEdit2->setVisible(false);
 }
 
 }  // namespace ortin

@@ -6,7 +6,6 @@
 #include "table_texts.h"
 #include "ui_tform_main.h"
 
-#include <QFile>
 
 #include <span>
 

@@ -3,6 +3,7 @@
 
 #include "message_boxes.h"
 #include "start_arguments.h"
+#include "utf8_path.h"
 
 #include <filesystem>
 #include <system_error>
@@ -13,8 +14,8 @@ void TForm_main::ChooseStartFile(const std::string& path)
 {
     // Only the name is looked at: whether it is a folder, not what it holds.
     std::error_code ignored;
-    const bool isDirectory = std::filesystem::is_directory(std::filesystem::path(path), ignored);
-    const std::string currentDirectory = std::filesystem::current_path(ignored).string();
+    const bool isDirectory = std::filesystem::is_directory(PathFromUtf8(path), ignored);
+    const std::string currentDirectory = Utf8OfPath(std::filesystem::current_path(ignored));
     const FileChoice choice = DecideStartFile(path, currentDirectory, isDirectory);
     if (choice.Outcome == FileChoice::Kind::Chosen) {
         state_.ArchiveFileName = choice.FileName;

@@ -242,6 +242,13 @@ void AppendRecordCells(std::string& out, const ArchiveRecord& record, std::strin
     line.appendTo(out);
 }
 
+std::string TimeText(std::uint8_t hours, std::uint8_t minutes, std::uint8_t seconds)
+{
+    CellBuffer out;
+    out.parts(hours, minutes, seconds, ':');
+    return out.text();
+}
+
 std::string DateText(std::uint8_t day, std::uint8_t month, std::uint8_t year)
 {
     CellBuffer out;

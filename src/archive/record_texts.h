@@ -27,6 +27,8 @@ std::string FormatRecordDateTime(std::uint8_t hours, std::uint8_t minutes, std::
                                  std::uint8_t day, std::uint8_t month, std::uint8_t year);
 std::string FormatRecordDateTime(const ArchiveRecord& record);
 
+// "hh:mm:ss": hours, minutes and seconds in two-digit form joined by colons.
+std::string TimeText(std::uint8_t hours, std::uint8_t minutes, std::uint8_t seconds);
 // "DD.MM.YY": day, month and year in two-digit form joined by full stops.
 std::string DateText(std::uint8_t day, std::uint8_t month, std::uint8_t year);
 // The same of the record's date bytes.

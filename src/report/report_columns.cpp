@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <set>
+#include <utility>
 
 namespace ortin {
 
@@ -14,28 +15,48 @@ std::array<std::vector<std::string>, kCellCount> ReportColumnSamples()
     for (std::size_t column = 0; column < kCellCount; ++column)
         found[column].insert(header[column]);
 
-    // Event and entry texts: every event code with every entry number (a valid time and
-    // date keeps the record from being blank).
+    // A valid time and date keep the records below from being blank.
+    ArchiveRecord record{};
+    record.Day = 1;
+    record.Month = 1;
+    // Event texts: every event code (the event text depends on nothing else).
     for (int code = 0; code <= 255; ++code) {
+        record.EventCode = static_cast<std::uint8_t>(code);
+        std::string text;
+        AppendRecordCell(text, record, 0);
+        found[0].insert(std::move(text));
+    }
+    // Entry texts: every entry number under every event code, which decides how the
+    // number reads (an input, a function block, a relay, none).
+    for (int code = 0; code <= 255; ++code) {
+        record.EventCode = static_cast<std::uint8_t>(code);
         for (int entry = 0; entry <= 255; ++entry) {
-            ArchiveRecord record{};
-            record.EventCode = static_cast<std::uint8_t>(code);
             record.EntryNumber = static_cast<std::uint8_t>(entry);
-            record.Day = 1;
-            record.Month = 1;
-            const RecordCells cells = RecordCellTexts(record);
-            found[0].insert(cells[0]);
-            found[1].insert(cells[1]);
+            std::string text;
+            AppendRecordCell(text, record, 1);
+            found[1].insert(std::move(text));
         }
     }
 
-    // Time and date texts: the three parts of each sample alike, every value 0 to 255.
+    // Time and date texts: those of records whose six time and date bytes hold one
+    // value, 0 to 255; at 255 the record has no time (its own time text) and no date
+    // (an empty text).
+    ArchiveRecord dated{};
+    dated.EventCode = 1;
     for (int value = 0; value <= 255; ++value) {
-        const std::string part = TwoDigitForm(static_cast<std::uint8_t>(value));
-        found[2].insert(part + ":" + part + ":" + part);
-        found[3].insert(part + "." + part + "." + part);
+        const auto part = static_cast<std::uint8_t>(value);
+        dated.Hours = dated.Minutes = dated.Seconds = part;
+        dated.Day = dated.Month = dated.Year = part;
+        for (std::size_t column = 2; column < kCellCount; ++column) {
+            std::string text;
+            AppendRecordCell(text, dated, column);
+            found[column].insert(std::move(text));
+        }
     }
-    found[2].insert(" ");  // the time text of a record without a time
+    // A record may hold 255 in one or two parts of its time or date (all three mark
+    // none), written with three digits: three such parts bound every mix of them.
+    found[2].insert(TimeText(kNoValue, kNoValue, kNoValue));
+    found[3].insert(DateText(kNoValue, kNoValue, kNoValue));
 
     std::array<std::vector<std::string>, kCellCount> samples;
     for (std::size_t column = 0; column < kCellCount; ++column)

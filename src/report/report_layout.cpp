@@ -22,7 +22,8 @@ qreal ScreenDpi()
 
 QList<QTextOption::Tab> ReportTabs(const QFont& font, const QPaintDevice* device)
 {
-    // Measured once per font and device: a few hundred texts per column.
+    // The samples are made once; their widths are measured on every call (about 1,300
+    // texts), so a caller that lays out several documents in one font measures once.
     static const std::array<std::vector<std::string>, kCellCount> samples = ReportColumnSamples();
 
     const QFontMetricsF metrics = device ? QFontMetricsF(font, device) : QFontMetricsF(font);

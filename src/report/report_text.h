@@ -55,8 +55,10 @@ std::string ReportText(const ReportDocument& document);
 using ViewStep = std::function<ViewOutcome(ViewState& state)>;
 // The window's step: every run loads state.ArchiveFileName afresh with `load`.
 ViewStep FileViewStep(ArchiveLoader load = LoadArchive);
-// The step over an archive read once; `loaded` must outlive the step.
+// The step over an archive read once; `loaded` must outlive the step (the step keeps a
+// reference, so a temporary is refused).
 ViewStep LoadedViewStep(const LoadResult& loaded);
+ViewStep LoadedViewStep(LoadResult&&) = delete;
 
 struct WholeArchiveReport {
     // The caption of the first view and the 992 records of the ring, newest first, with
