@@ -363,8 +363,15 @@ int run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
     // Where to write, decided and checked before anything is read.
     const OutputSink::Kind kind = OutputSink::KindFor(options.Output);
     const fs::path outputPath = kind == OutputSink::Kind::Stream ? fs::path() : PathFromUtf8(*options.Output);
-    // Which files the archives are, to keep an output off them: only an output to files needs it.
-    const ArchiveIdentities inputs(kind == OutputSink::Kind::Stream ? std::vector<std::string>() : options.Archives);
+    // Which files the archives are, the previous one of --since too, to keep an output off
+    // them: only an output to files needs it.
+    std::vector<std::string> readFiles;
+    if (kind != OutputSink::Kind::Stream) {
+        readFiles = options.Archives;
+        if (options.Mode == Selection::Since && !isStandardInput(options.PreviousArchive))
+            readFiles.push_back(options.PreviousArchive);
+    }
+    const ArchiveIdentities inputs(readFiles);
     if (kind == OutputSink::Kind::File && inputs.contains(outputPath))
         return usage(err, "-o указывает на один из файлов архивов, а они не перезаписываются");
 

@@ -241,6 +241,7 @@ const UntouchedCase kUntouched[] = {
     {"output_is_the_archive", {"-o", "A", "A"}},
     {"check", {"--check", "-o", "D", "A", "B"}},
     {"since_itself", {"--since", "A", "A"}},
+    {"since_previous_as_output", {"--since", "B", "-o", "B", "A"}},
     {"cp1251", {"--encoding", "cp1251", "A"}},
 };
 
