@@ -535,6 +535,34 @@ TEST(JsonDocument, ReplacesBytesOfAPathThatAreNotUtf8)
               "{\"archive\":\"/a/\uFFFD.dat\",\"caption\":\"Архив: файл /a/\uFFFD.dat\",\"records\":[]}\n");
 }
 
+struct Utf8Case {
+    const char* name;
+    std::string path;
+    std::string inJson;  // each byte that is not part of valid UTF-8 as one U+FFFD
+};
+
+class JsonPath : public ::testing::TestWithParam<Utf8Case> {};
+
+TEST_P(JsonPath, IsValidUtf8)
+{
+    const auto json = nlohmann::json::parse(JsonDocument(ReportDocument{}, GetParam().path));
+    EXPECT_EQ(json.at("archive"), GetParam().inJson);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, JsonPath,
+    ::testing::Values(Utf8Case{"two_three_and_four_bytes", "ё\u20AC\U0010FFFF", "ё\u20AC\U0010FFFF"},
+                      Utf8Case{"lowest_of_each_length", "\xC2\x80\xE0\xA0\x80\xF0\x90\x80\x80",
+                               "\u0080\u0800\U00010000"},
+                      Utf8Case{"overlong_two_bytes", "a\xC0\xAF" "b", "a\uFFFD\uFFFDb"},
+                      Utf8Case{"overlong_three_bytes", "a\xE0\x80\x80" "b", "a\uFFFD\uFFFD\uFFFDb"},
+                      Utf8Case{"overlong_four_bytes", "a\xF0\x8F\xBF\xBF" "b", "a\uFFFD\uFFFD\uFFFD\uFFFDb"},
+                      Utf8Case{"surrogate", "a\xED\xA0\x80" "b", "a\uFFFD\uFFFD\uFFFDb"},
+                      Utf8Case{"above_u10ffff", "a\xF4\x90\x80\x80" "b", "a\uFFFD\uFFFD\uFFFD\uFFFDb"},
+                      Utf8Case{"lead_c1_f5_ff", "\xC1\xBF\xF5\x80\xFF", "\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
+                      Utf8Case{"cut_short_at_the_end", "a\xE2\x82", "a\uFFFD\uFFFD"}),
+    CaseName);
+
 struct EncodingCase {
     const char* name;
     std::string utf8;
