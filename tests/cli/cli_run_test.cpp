@@ -303,6 +303,13 @@ TEST(OutputNames, AreTheArchivesNamesWithTheFormatsExtension)
     EXPECT_EQ(OutputFileNames({"/a/x.dat", "-"}, check), (std::vector<std::string>{"x.check.txt", "stdin.check.txt"}));
     check.Format = OutputFormat::Json;
     EXPECT_EQ(OutputFileNames({"/a/x.dat"}, check), std::vector<std::string>{"x.check.json"});
+    // Windows takes names that differ only in case as one file.
+#ifdef _WIN32
+    const std::vector<std::string> caseApart{"Log.txt", "log-2.txt", "LOG-2-2.txt", "Лог.txt", "ЛОГ-2.txt"};
+#else
+    const std::vector<std::string> caseApart{"Log.txt", "log.txt", "LOG-2.txt", "Лог.txt", "ЛОГ.txt"};
+#endif
+    EXPECT_EQ(OutputFileNames({"/a/Log.dat", "/b/log.dat", "/c/LOG-2.dat", "/d/Лог.dat", "/e/ЛОГ.dat"}, text), caseApart);
 }
 
 class Outputs : public ::testing::Test {
