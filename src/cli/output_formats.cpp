@@ -192,18 +192,6 @@ public:
         length_ = static_cast<std::size_t>(
             std::to_chars(bytes_.data() + length_, bytes_.data() + bytes_.size(), value).ptr - bytes_.data());
     }
-    void string(std::string_view text)
-    {
-        if (text.size() > kMaxCellBytes || !std::all_of(text.begin(), text.end(), isPlainJsonCharacter)) {
-            std::string escaped;
-            appendJsonString(escaped, text);
-            put(escaped);
-            return;
-        }
-        put('"');
-        put(text);
-        put('"');
-    }
     // A text of the record formatter (a cell, an ISO date-time, an entry kind): letters,
     // digits, blanks and punctuation that JSON takes as they are (an output test checks
     // the cells of every event code, the fuzz target every record).
@@ -216,7 +204,6 @@ public:
     std::string_view text() const { return {bytes_.data(), length_}; }
 
 private:
-    static constexpr std::size_t kMaxCellBytes = 128;
     std::array<char, 2048> bytes_;
     std::size_t length_ = 0;
 };
