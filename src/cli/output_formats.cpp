@@ -116,21 +116,6 @@ void appendCsvField(std::string& out, std::string_view text)
     out += '"';
 }
 
-std::string_view entryKindText(EntryKind kind)
-{
-    switch (kind) {
-    case EntryKind::Input:
-        return "вход";
-    case EntryKind::FunctionBlock:
-        return "ФБ";
-    case EntryKind::Relay:
-        return "реле";
-    case EntryKind::None:
-        break;
-    }
-    return {};
-}
-
 void appendNumber(std::string& out, std::int64_t value)
 {
     std::array<char, 24> digits{};
@@ -279,7 +264,7 @@ std::string CsvRows(const ReportDocument& document, const std::string& archive)
         if (entry.Kind != EntryKind::None)
             appendNumber(csv, entry.Number);
         csv += ',';
-        csv += entryKindText(entry.Kind);
+        csv += EntryKindText(entry.Kind);
         csv += ',';
         AppendIsoDateTime(csv, record);
         csv += kCrLf;
@@ -334,7 +319,7 @@ std::string JsonDocument(const ReportDocument& document, const std::string& arch
         if (entry.Kind == EntryKind::None)
             object.put(kJsonNull);
         else
-            object.formatterString(entryKindText(entry.Kind));
+            object.formatterString(EntryKindText(entry.Kind));
         object.put(",\"datetime\":");
         cell.clear();
         if (AppendIsoDateTime(cell, record))
