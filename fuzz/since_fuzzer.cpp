@@ -22,16 +22,6 @@ namespace {
 using namespace ortin;
 using ortin::fuzz::Require;
 
-using RingRecords = std::array<ArchiveRecord, kRingRecords>;
-
-RingRecords newestFirst(const ArchiveImage& image)
-{
-    RingRecords records;
-    std::size_t next = 0;
-    WalkRingBack(image, image.newestOffset(), [&](RingOffset, const ArchiveRecord& r) { records[next++] = r; });
-    return records;
-}
-
 // The run at `start` by the rule, and whether it holds a written record.
 std::size_t runAt(const RingRecords& newer, const RingRecords& older, std::size_t start, bool& anyWritten)
 {
@@ -54,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ArchiveImage current = LoadArchiveBytes(bytes.subspan(split)).Image;
 
     const auto overlap = FindOverlap(previous, current);
-    const RingRecords older = newestFirst(previous);
-    const RingRecords newer = newestFirst(current);
+    const RingRecords older = NewestFirstRecords(previous);
+    const RingRecords newer = NewestFirstRecords(current);
 
     // The longest run among the starts tried: the first 64 and 32 more spread by the
     // input (every start would make a ring of blank records cost a million comparisons).

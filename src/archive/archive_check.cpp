@@ -20,8 +20,6 @@ bool outOfRange(const ArchiveRecord& r)
     return (!HasNoTime(r) && !TimeInRange(r)) || (!HasNoDate(r) && !DateInRange(r));
 }
 
-bool hasDateTime(const ArchiveRecord& r) { return !IsIncorrectRecord(r) && DateTimeInRange(r); }
-
 auto dateTimeKey(const ArchiveRecord& r) { return std::tuple(r.Year, r.Month, r.Day, r.Hours, r.Minutes, r.Seconds); }
 
 bool writeOffsetInRange(std::int32_t value)
@@ -68,7 +66,7 @@ ArchiveCheck checkContent(std::span<const std::uint8_t> head, std::uint64_t file
         }
         if (outOfRange(record))
             ++check.OutOfRangeRecords;
-        if (hasDateTime(record)) {
+        if (DateTimeInRange(record)) {
             if (!check.NewestDateTime)
                 check.NewestDateTime = FormatRecordDateTime(record);
             check.OldestDateTime = FormatRecordDateTime(record);

@@ -13,7 +13,7 @@ namespace ortin {
 
 namespace {
 
-FileFailure FailureOfErrno(int error)
+FileFailure failureOfErrno(int error)
 {
     switch (error) {
     case ENOENT:
@@ -33,7 +33,7 @@ FileFailure FailureOfErrno(int error)
     }
 }
 
-FileFailure FailureOfKind(const struct stat& info)
+FileFailure failureOfKind(const struct stat& info)
 {
     if (S_ISREG(info.st_mode))
         return FileFailure::None;
@@ -51,24 +51,24 @@ InputFile InputFile::open(const std::string& path, OpenMode mode)
     // Look before opening: opening a device or a pipe may block or have effects of its own.
     struct stat before {};
     if (::stat(path.c_str(), &before) != 0) {
-        file.failure_ = FailureOfErrno(errno);
+        file.failure_ = failureOfErrno(errno);
         return file;
     }
-    if ((file.failure_ = FailureOfKind(before)) != FileFailure::None)
+    if ((file.failure_ = failureOfKind(before)) != FileFailure::None)
         return file;
 
     const int access = mode == OpenMode::ReadWrite ? O_RDWR : O_RDONLY;
     file.fd_ = ::open(path.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (file.fd_ < 0) {
-        file.failure_ = FailureOfErrno(errno);
+        file.failure_ = failureOfErrno(errno);
         return file;
     }
     // The path may have been replaced between the look and the open.
     struct stat opened {};
     if (::fstat(file.fd_, &opened) != 0) {
-        file.failure_ = FailureOfErrno(errno);
+        file.failure_ = failureOfErrno(errno);
     } else {
-        file.failure_ = FailureOfKind(opened);
+        file.failure_ = failureOfKind(opened);
         file.size_ = static_cast<std::uint64_t>(opened.st_size);
     }
     if (file.failure_ != FileFailure::None)

@@ -14,7 +14,7 @@ namespace {
 
 // The UTF-8 path as Windows' wide text; nothing for an empty path or one that is not
 // UTF-8 (no file can have such a name here).
-std::optional<std::wstring> WidePath(const std::string& path)
+std::optional<std::wstring> widePath(const std::string& path)
 {
     if (path.empty() || path.size() > static_cast<std::size_t>(INT_MAX))
         return std::nullopt;
@@ -27,7 +27,7 @@ std::optional<std::wstring> WidePath(const std::string& path)
     return text;
 }
 
-FileFailure FailureOfError(DWORD error)
+FileFailure failureOfError(DWORD error)
 {
     switch (error) {
     case ERROR_FILE_NOT_FOUND:
@@ -52,7 +52,7 @@ FileFailure FailureOfError(DWORD error)
 
 // A regular file is neither a folder, nor a device, nor a reparse point that is not
 // followed (a link is followed by the look and by the open alike).
-FileFailure FailureOfAttributes(DWORD attributes)
+FileFailure failureOfAttributes(DWORD attributes)
 {
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return FileFailure::IsDirectory;
@@ -64,7 +64,7 @@ FileFailure FailureOfAttributes(DWORD attributes)
 // Whether the path names a device or a pipe: Windows gives the full path of those
 // in the device namespace, "\\.\NUL" for "NUL", "C:\dir\COM1.txt" or "nul:",
 // "\\.\pipe\name" for a pipe.
-bool NamesDevice(const std::wstring& path)
+bool namesDevice(const std::wstring& path)
 {
     const DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
     if (length == 0)
@@ -75,28 +75,28 @@ bool NamesDevice(const std::wstring& path)
     return full.starts_with(L"\\\\.\\");
 }
 
-std::uint64_t Join(DWORD high, DWORD low) { return (std::uint64_t{high} << 32) | low; }
+std::uint64_t join(DWORD high, DWORD low) { return (std::uint64_t{high} << 32) | low; }
 
 }  // namespace
 
 InputFile InputFile::open(const std::string& path, OpenMode mode)
 {
     InputFile file;
-    const auto wide = WidePath(path);
+    const auto wide = widePath(path);
     if (!wide)
         return file;
 
     // Look before opening: a device or a pipe is never opened.
-    if (NamesDevice(*wide)) {
+    if (namesDevice(*wide)) {
         file.failure_ = FileFailure::NotRegular;
         return file;
     }
     WIN32_FILE_ATTRIBUTE_DATA before{};
     if (GetFileAttributesExW(wide->c_str(), GetFileExInfoStandard, &before) == 0) {
-        file.failure_ = FailureOfError(GetLastError());
+        file.failure_ = failureOfError(GetLastError());
         return file;
     }
-    if ((file.failure_ = FailureOfAttributes(before.dwFileAttributes)) != FileFailure::None)
+    if ((file.failure_ = failureOfAttributes(before.dwFileAttributes)) != FileFailure::None)
         return file;
 
     // Other programs may go on reading, writing and renaming the file while it is open.
@@ -104,7 +104,7 @@ InputFile InputFile::open(const std::string& path, OpenMode mode)
     const HANDLE handle = CreateFileW(wide->c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        file.failure_ = FailureOfError(GetLastError());
+        file.failure_ = failureOfError(GetLastError());
         return file;
     }
     file.handle_ = handle;
@@ -114,10 +114,10 @@ InputFile InputFile::open(const std::string& path, OpenMode mode)
     if (GetFileType(handle) != FILE_TYPE_DISK) {
         file.failure_ = FileFailure::NotRegular;
     } else if (GetFileInformationByHandle(handle, &opened) == 0) {
-        file.failure_ = FailureOfError(GetLastError());
+        file.failure_ = failureOfError(GetLastError());
     } else {
-        file.failure_ = FailureOfAttributes(opened.dwFileAttributes);
-        file.size_ = Join(opened.nFileSizeHigh, opened.nFileSizeLow);
+        file.failure_ = failureOfAttributes(opened.dwFileAttributes);
+        file.size_ = join(opened.nFileSizeHigh, opened.nFileSizeLow);
     }
     if (file.failure_ != FileFailure::None)
         file.close();
@@ -173,7 +173,7 @@ std::size_t InputFile::read(std::span<std::uint8_t> buffer)
 
 std::optional<FileIdentity> IdentityOf(const std::string& path)
 {
-    const auto wide = WidePath(path);
+    const auto wide = widePath(path);
     if (!wide)
         return std::nullopt;
     // Opened for no access at all, only to ask for the volume and the file index;
@@ -187,7 +187,7 @@ std::optional<FileIdentity> IdentityOf(const std::string& path)
     CloseHandle(handle);
     if (!known)
         return std::nullopt;
-    return FileIdentity{info.dwVolumeSerialNumber, Join(info.nFileIndexHigh, info.nFileIndexLow)};
+    return FileIdentity{info.dwVolumeSerialNumber, join(info.nFileIndexHigh, info.nFileIndexLow)};
 }
 
 }  // namespace ortin

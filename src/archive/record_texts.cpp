@@ -56,8 +56,6 @@ constexpr std::array<std::string_view, 52> kEventTexts = {
 
 constexpr std::string_view kIncorrectRecordText = "**НЕКОРР ЗАП.**";
 constexpr std::string_view kNoEntryText = "           ";  // 11 blanks
-constexpr std::string_view kBlockPrefix = "ФБ ";
-constexpr std::string_view kRelayPrefix = "реле ";
 constexpr std::string_view kNoTimeText = " ";
 // The device writes the year as two digits of the years 2000 to 2099.
 constexpr int kFirstYear = 2000;
@@ -128,11 +126,9 @@ void entryCell(CellBuffer& out, const ArchiveRecord& record)
         out.put(kNoEntryText);
         break;
     case EntryKind::FunctionBlock:
-        out.put(kBlockPrefix);
-        out.decimal(entry.Number);
-        break;
     case EntryKind::Relay:
-        out.put(kRelayPrefix);
+        out.put(EntryKindText(entry.Kind));
+        out.put(' ');
         out.decimal(entry.Number);
         break;
     case EntryKind::None:
@@ -183,6 +179,21 @@ std::optional<std::string_view> EventTexts(std::uint8_t code)
     if (code >= kEventTexts.size() || kEventTexts[code].empty())
         return std::nullopt;
     return kEventTexts[code];
+}
+
+std::string_view EntryKindText(EntryKind kind)
+{
+    switch (kind) {
+    case EntryKind::Input:
+        return "вход";
+    case EntryKind::FunctionBlock:
+        return "ФБ";
+    case EntryKind::Relay:
+        return "реле";
+    case EntryKind::None:
+        break;
+    }
+    return {};
 }
 
 std::string TwoDigitForm(std::uint8_t value)

@@ -16,6 +16,10 @@ namespace ortin {
 // The text of an event code 0 to 51, or none (codes 27, 40 to 49 and above 51).
 std::optional<std::string_view> EventTexts(std::uint8_t code);
 
+// The word for what an entry names: "вход", "ФБ" or "реле"; empty for none. The
+// entry cell writes "ФБ" and "реле" before the number, a blank between ("ФБ 3").
+std::string_view EntryKindText(EntryKind kind);
+
 // Two-digit form of a time or date part: 0 to 99 as two digits ("07", "31");
 // 100 to 255 in full decimal ("100", "255").
 std::string TwoDigitForm(std::uint8_t value);

@@ -1,15 +1,8 @@
 #include "ring_overlap.h"
 
-// Std
-#include <array>
-
 namespace ortin {
 
-namespace {
-
-using RingRecords = std::array<ArchiveRecord, kRingRecords>;
-
-RingRecords newestFirst(const ArchiveImage& image)
+RingRecords NewestFirstRecords(const ArchiveImage& image)
 {
     RingRecords records;
     std::size_t next = 0;
@@ -17,12 +10,10 @@ RingRecords newestFirst(const ArchiveImage& image)
     return records;
 }
 
-}  // namespace
-
 std::optional<RingOverlap> FindOverlap(const ArchiveImage& previous, const ArchiveImage& current)
 {
-    const RingRecords older = newestFirst(previous);
-    const RingRecords newer = newestFirst(current);
+    const RingRecords older = NewestFirstRecords(previous);
+    const RingRecords newer = NewestFirstRecords(current);
 
     std::optional<RingOverlap> best;
     for (std::size_t start = 0; start < kRingRecords; ++start) {

@@ -21,10 +21,18 @@
 
 #include "archive_image.h"
 
+#include <array>
 #include <cstddef>
 #include <optional>
 
 namespace ortin {
+
+// A ring's records newest first, R[0] to R[991] as the rule above reads them.
+using RingRecords = std::array<ArchiveRecord, kRingRecords>;
+
+// The records of `image` newest first, from its newest slot a step back at a time
+// round the ring.
+RingRecords NewestFirstRecords(const ArchiveImage& image);
 
 struct RingOverlap {
     std::size_t NewRecords = 0;  // j: how many of the new ring's newest records are new

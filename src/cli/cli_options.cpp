@@ -339,8 +339,6 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
     return parsed;
 }
 
-std::string FullPathFor(const std::string& argument) { return FullPathFor(argument, {}); }
-
 std::string FullPathFor(const std::string& argument, const std::filesystem::path& folder)
 {
     namespace fs = std::filesystem;

@@ -55,8 +55,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
 // The full path for the caption line, as the window's file dialog gives it: a
 // relative argument is taken from the current folder; "." parts are dropped, ".."
 // parts are kept (a lexical "a/.." could name another folder through a link).
-std::string FullPathFor(const std::string& argument);
-// The same, a relative argument taken from `folder` (empty: the current folder).
+// A relative argument is taken from `folder` instead when one is given.
 std::string FullPathFor(const std::string& argument, const std::filesystem::path& folder);
 
 // The full Russian help (--help) and the short one printed after a usage error.

@@ -25,6 +25,11 @@
 #include <span>
 #include <thread>
 
+#ifdef _WIN32
+// Windows: the case of file names
+#include <windows.h>
+#endif
+
 namespace ortin::cli {
 
 namespace fs = std::filesystem;
@@ -58,6 +63,20 @@ int usage(std::ostream& err, const std::string& message)
 }
 
 bool isStandardInput(const std::string& typed) { return typed == kStandardStream; }
+
+#ifdef _WIN32
+// A file name as Windows compares names in a folder, where "Log.txt" and "log.txt" are
+// one file: its UTF-16 form in upper case, as NTFS matches names.
+std::wstring nameKey(const std::string& name)
+{
+    std::wstring wide = PathFromUtf8(name).wstring();
+    if (!wide.empty())
+        CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
+    return wide;
+}
+#else
+const std::string& nameKey(const std::string& name) { return name; }
+#endif
 
 // The name in the caption: the full path, as the window's file dialog gives it, from
 // the folder the run started in; standard input keeps its "-".
@@ -363,8 +382,15 @@ int run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
     // Where to write, decided and checked before anything is read.
     const OutputSink::Kind kind = OutputSink::KindFor(options.Output);
     const fs::path outputPath = kind == OutputSink::Kind::Stream ? fs::path() : PathFromUtf8(*options.Output);
-    // Which files the archives are, to keep an output off them: only an output to files needs it.
-    const ArchiveIdentities inputs(kind == OutputSink::Kind::Stream ? std::vector<std::string>() : options.Archives);
+    // Which files the archives are, the previous one of --since too, to keep an output off
+    // them: only an output to files needs it.
+    std::vector<std::string> readFiles;
+    if (kind != OutputSink::Kind::Stream) {
+        readFiles = options.Archives;
+        if (options.Mode == Selection::Since && !isStandardInput(options.PreviousArchive))
+            readFiles.push_back(options.PreviousArchive);
+    }
+    const ArchiveIdentities inputs(readFiles);
     if (kind == OutputSink::Kind::File && inputs.contains(outputPath))
         return usage(err, "-o указывает на один из файлов архивов, а они не перезаписываются");
 
@@ -455,16 +481,20 @@ std::vector<std::string> OutputFileNames(const std::vector<std::string>& archive
 {
     const std::string extension = extensionFor(options);
     std::vector<std::string> names;
+#ifdef _WIN32
+    std::set<std::wstring> taken;
+#else
     std::set<std::string> taken;
+#endif
     for (const auto& archive : archives) {
         std::string stem = isStandardInput(archive) ? std::string(kStandardInputStem)
                                                     : Utf8OfPath(PathFromUtf8(archive).stem());
         if (stem.empty())
             stem = "archive";
         std::string name = stem + extension;
-        for (int n = 2; taken.contains(name); ++n)
+        for (int n = 2; taken.contains(nameKey(name)); ++n)
             name = stem + "-" + std::to_string(n) + extension;
-        taken.insert(name);
+        taken.insert(nameKey(name));
         names.push_back(name);
     }
     return names;

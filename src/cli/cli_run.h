@@ -41,7 +41,8 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
 // The file names in an output folder for `archives`, in order: the archive's name
 // without its last extension plus ".txt", ".csv", ".json" or, for --check,
 // ".check.txt" or ".check.json"; standard input is named "stdin"; a name already
-// taken in this run gets "-2", "-3", ... before the extension.
+// taken in this run gets "-2", "-3", ... before the extension. On Windows a name that
+// differs from a taken one only in case is taken too, as it would be the same file.
 std::vector<std::string> OutputFileNames(const std::vector<std::string>& archives, const CliOptions& options);
 
 }  // namespace ortin::cli

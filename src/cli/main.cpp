@@ -15,7 +15,7 @@
 #ifdef _WIN32
 namespace {
 
-std::string Utf8Of(const wchar_t* wide)
+std::string utf8Of(const wchar_t* wide)
 {
     const int length = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
     if (length <= 1)
@@ -45,7 +45,7 @@ int wmain(int argc, wchar_t** argv)
     std::ios::sync_with_stdio(false);
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
-        args.push_back(Utf8Of(argv[i]));
+        args.push_back(utf8Of(argv[i]));
     const int status = ortin::cli::RunCli(args, std::cin, std::cout, std::cerr);
     std::cout.flush();
     std::cerr.flush();

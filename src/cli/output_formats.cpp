@@ -37,9 +37,47 @@ constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD
 constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
-// The length of the UTF-8 sequence that starts at `text[0]`, or 1 for a byte that
-// cannot start one.
+// The length of the valid UTF-8 sequence that starts at `text[0]`, or 1 for a byte
+// that cannot start one: no overlong form, no surrogate, nothing above U+10FFFF.
 std::size_t utf8SequenceLength(std::string_view text)
+{
+    const auto lead = static_cast<unsigned char>(text.front());
+    std::size_t length = 1;
+    unsigned char secondLeast = 0x80;  // the range of the second byte, by the lead byte
+    unsigned char secondMost = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            secondLeast = 0xA0;
+        else if (lead == 0xED)
+            secondMost = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            secondLeast = 0x90;
+        else if (lead == 0xF4)
+            secondMost = 0x8F;
+    }
+    if (length > text.size())
+        return 1;
+    if (length == 1)
+        return 1;
+    const auto second = static_cast<unsigned char>(text[1]);
+    if (second < secondLeast || second > secondMost)
+        return 1;
+    for (std::size_t i = 2; i < length; ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+            return 1;
+    }
+    return length;
+}
+
+// The bytes one character that cannot be encoded takes: its lead byte and the
+// continuation bytes that lead byte asks for, so that an encoded surrogate or an
+// overlong form counts as one character; 1 for any other byte.
+std::size_t characterSpan(std::string_view text)
 {
     const auto lead = static_cast<unsigned char>(text.front());
     std::size_t length = 1;
@@ -76,21 +114,6 @@ void appendCsvField(std::string& out, std::string_view text)
         out += c;
     }
     out += '"';
-}
-
-std::string_view entryKindText(EntryKind kind)
-{
-    switch (kind) {
-    case EntryKind::Input:
-        return "вход";
-    case EntryKind::FunctionBlock:
-        return "ФБ";
-    case EntryKind::Relay:
-        return "реле";
-    case EntryKind::None:
-        break;
-    }
-    return {};
 }
 
 void appendNumber(std::string& out, std::int64_t value)
@@ -154,18 +177,6 @@ public:
         length_ = static_cast<std::size_t>(
             std::to_chars(bytes_.data() + length_, bytes_.data() + bytes_.size(), value).ptr - bytes_.data());
     }
-    void string(std::string_view text)
-    {
-        if (text.size() > kMaxCellBytes || !std::all_of(text.begin(), text.end(), isPlainJsonCharacter)) {
-            std::string escaped;
-            appendJsonString(escaped, text);
-            put(escaped);
-            return;
-        }
-        put('"');
-        put(text);
-        put('"');
-    }
     // A text of the record formatter (a cell, an ISO date-time, an entry kind): letters,
     // digits, blanks and punctuation that JSON takes as they are (an output test checks
     // the cells of every event code, the fuzz target every record).
@@ -178,7 +189,6 @@ public:
     std::string_view text() const { return {bytes_.data(), length_}; }
 
 private:
-    static constexpr std::size_t kMaxCellBytes = 128;
     std::array<char, 2048> bytes_;
     std::size_t length_ = 0;
 };
@@ -254,7 +264,7 @@ std::string CsvRows(const ReportDocument& document, const std::string& archive)
         if (entry.Kind != EntryKind::None)
             appendNumber(csv, entry.Number);
         csv += ',';
-        csv += entryKindText(entry.Kind);
+        csv += EntryKindText(entry.Kind);
         csv += ',';
         AppendIsoDateTime(csv, record);
         csv += kCrLf;
@@ -309,7 +319,7 @@ std::string JsonDocument(const ReportDocument& document, const std::string& arch
         if (entry.Kind == EntryKind::None)
             object.put(kJsonNull);
         else
-            object.formatterString(entryKindText(entry.Kind));
+            object.formatterString(EntryKindText(entry.Kind));
         object.put(",\"datetime\":");
         cell.clear();
         if (AppendIsoDateTime(cell, record))
@@ -415,33 +425,14 @@ std::string ValidUtf8(std::string_view text)
 #ifdef _WIN32
 namespace {
 
-// The code point of a UTF-8 sequence of `length` bytes that utf8SequenceLength
-// accepted; none for an overlong form, a surrogate or a value above U+10FFFF.
-std::optional<char32_t> codePointOf(std::string_view sequence)
+// The code point of a valid UTF-8 sequence of two to four bytes (see utf8SequenceLength).
+char32_t codePointOf(std::string_view sequence)
 {
     const auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(sequence[i])); };
-    char32_t value = 0;
-    char32_t least = 0;
-    switch (sequence.size()) {
-    case 2:
-        value = byte(0) & 0x1F;
-        least = 0x80;
-        break;
-    case 3:
-        value = byte(0) & 0x0F;
-        least = 0x800;
-        break;
-    case 4:
-        value = byte(0) & 0x07;
-        least = 0x10000;
-        break;
-    default:
-        return std::nullopt;
-    }
+    const char32_t leadBits = sequence.size() == 2 ? 0x1F : sequence.size() == 3 ? 0x0F : 0x07;
+    char32_t value = byte(0) & leadBits;
     for (std::size_t i = 1; i < sequence.size(); ++i)
         value = (value << 6) | (byte(i) & 0x3F);
-    if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-        return std::nullopt;
     return value;
 }
 
@@ -474,14 +465,15 @@ EncodedText ToCp1251(std::string_view utf8)
             rest.remove_prefix(1);
             continue;
         }
-        const std::size_t length = utf8SequenceLength(rest);
-        const auto codePoint = codePointOf(rest.substr(0, length));
-        const auto byte = codePoint ? cp1251Byte(*codePoint) : std::nullopt;
+        std::size_t length = utf8SequenceLength(rest);
+        const auto byte = length > 1 ? cp1251Byte(codePointOf(rest.substr(0, length))) : std::nullopt;
         if (byte) {
             encoded.Bytes += *byte;
         } else {
             encoded.Bytes += '?';
             ++encoded.Replaced;
+            if (length == 1)
+                length = characterSpan(rest);
         }
         rest.remove_prefix(length);
     }
@@ -507,7 +499,7 @@ EncodedText ToCp1251(std::string_view utf8)
             // EILSEQ: no cp1251 code, or not UTF-8; EINVAL: cut short at the end.
             encoded.Bytes += '?';
             ++encoded.Replaced;
-            rest.remove_prefix(utf8SequenceLength(rest));
+            rest.remove_prefix(characterSpan(rest));
         }
     }
     return encoded;

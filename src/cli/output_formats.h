@@ -66,7 +66,9 @@ struct EncodedText {
 };
 
 // UTF-8 text in code page 1251. A character that cp1251 has no code for, and a byte
-// that is not part of valid UTF-8, become one "?" each and are counted.
+// that is not part of valid UTF-8, become one "?" each and are counted; a lead byte
+// with the continuation bytes it asks for (an encoded surrogate, an overlong form)
+// counts as one.
 EncodedText ToCp1251(std::string_view utf8);
 
 // `text` with every line feed made CR LF (a CR already before it gets another).

@@ -37,7 +37,6 @@ public:
     // `names` are the file names in a folder, one per input (see OutputFileNames).
     OutputSink(std::ostream& out, Kind kind, std::filesystem::path path, std::vector<std::string> names);
 
-    Kind kind() const { return kind_; }
     bool isFolder() const { return kind_ == Kind::Folder; }
     // The path written for input `index`; "-" for the stream.
     std::filesystem::path target(std::size_t index) const;

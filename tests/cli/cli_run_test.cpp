@@ -241,6 +241,7 @@ const UntouchedCase kUntouched[] = {
     {"output_is_the_archive", {"-o", "A", "A"}},
     {"check", {"--check", "-o", "D", "A", "B"}},
     {"since_itself", {"--since", "A", "A"}},
+    {"since_previous_as_output", {"--since", "B", "-o", "B", "A"}},
     {"cp1251", {"--encoding", "cp1251", "A"}},
 };
 
@@ -302,6 +303,13 @@ TEST(OutputNames, AreTheArchivesNamesWithTheFormatsExtension)
     EXPECT_EQ(OutputFileNames({"/a/x.dat", "-"}, check), (std::vector<std::string>{"x.check.txt", "stdin.check.txt"}));
     check.Format = OutputFormat::Json;
     EXPECT_EQ(OutputFileNames({"/a/x.dat"}, check), std::vector<std::string>{"x.check.json"});
+    // Windows takes names that differ only in case as one file.
+#ifdef _WIN32
+    const std::vector<std::string> caseApart{"Log.txt", "log-2.txt", "LOG-2-2.txt", "Лог.txt", "ЛОГ-2.txt"};
+#else
+    const std::vector<std::string> caseApart{"Log.txt", "log.txt", "LOG-2.txt", "Лог.txt", "ЛОГ.txt"};
+#endif
+    EXPECT_EQ(OutputFileNames({"/a/Log.dat", "/b/log.dat", "/c/LOG-2.dat", "/d/Лог.dat", "/e/ЛОГ.dat"}, text), caseApart);
 }
 
 class Outputs : public ::testing::Test {
@@ -533,6 +541,34 @@ TEST(JsonDocument, ReplacesBytesOfAPathThatAreNotUtf8)
     EXPECT_EQ(JsonDocument(document, "/a/\xFF.dat"),
               "{\"archive\":\"/a/\uFFFD.dat\",\"caption\":\"Архив: файл /a/\uFFFD.dat\",\"records\":[]}\n");
 }
+
+struct Utf8Case {
+    const char* name;
+    std::string path;
+    std::string inJson;  // each byte that is not part of valid UTF-8 as one U+FFFD
+};
+
+class JsonPath : public ::testing::TestWithParam<Utf8Case> {};
+
+TEST_P(JsonPath, IsValidUtf8)
+{
+    const auto json = nlohmann::json::parse(JsonDocument(ReportDocument{}, GetParam().path));
+    EXPECT_EQ(json.at("archive"), GetParam().inJson);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, JsonPath,
+    ::testing::Values(Utf8Case{"two_three_and_four_bytes", "ё\u20AC\U0010FFFF", "ё\u20AC\U0010FFFF"},
+                      Utf8Case{"lowest_of_each_length", "\xC2\x80\xE0\xA0\x80\xF0\x90\x80\x80",
+                               "\u0080\u0800\U00010000"},
+                      Utf8Case{"overlong_two_bytes", "a\xC0\xAF" "b", "a\uFFFD\uFFFDb"},
+                      Utf8Case{"overlong_three_bytes", "a\xE0\x80\x80" "b", "a\uFFFD\uFFFD\uFFFDb"},
+                      Utf8Case{"overlong_four_bytes", "a\xF0\x8F\xBF\xBF" "b", "a\uFFFD\uFFFD\uFFFD\uFFFDb"},
+                      Utf8Case{"surrogate", "a\xED\xA0\x80" "b", "a\uFFFD\uFFFD\uFFFDb"},
+                      Utf8Case{"above_u10ffff", "a\xF4\x90\x80\x80" "b", "a\uFFFD\uFFFD\uFFFD\uFFFDb"},
+                      Utf8Case{"lead_c1_f5_ff", "\xC1\xBF\xF5\x80\xFF", "\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
+                      Utf8Case{"cut_short_at_the_end", "a\xE2\x82", "a\uFFFD\uFFFD"}),
+    CaseName);
 
 struct EncodingCase {
     const char* name;

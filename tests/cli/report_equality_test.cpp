@@ -190,7 +190,7 @@ TEST_P(FullPath, IsAbsoluteWithoutDotParts)
     const std::string expected =
         GetParam().expected.front() == '/' ? GetParam().expected : (cwd / GetParam().expected).string();
 #endif
-    EXPECT_EQ(FullPathFor(GetParam().argument), expected);
+    EXPECT_EQ(FullPathFor(GetParam().argument, {}), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, FullPath,
