@@ -190,8 +190,6 @@ std::size_t cReport(const char* path, const std::array<CText, 256>& events, char
     return static_cast<std::size_t>(p - out);
 }
 
-unsigned workers() { return std::max(1U, std::min(8U, std::thread::hardware_concurrency())); }
-
 // Processor seconds of the whole process (all threads) of the last run of each benchmark.
 std::map<std::string, double>& processorSeconds()
 {
@@ -214,13 +212,15 @@ void cFloor(benchmark::State& state)
 {
     const auto& files = archives().Files;
     const auto events = cEventTexts();
+    // As many threads as ortin4report runs for these files.
+    const unsigned workers = ortin::cli::WorkersFor(files.size());
     timed(state, kFloor, [&] {
         std::vector<std::thread> threads;
-        std::vector<std::size_t> written(workers());
-        for (unsigned w = 0; w < workers(); ++w) {
+        std::vector<std::size_t> written(workers);
+        for (unsigned w = 0; w < workers; ++w) {
             threads.emplace_back([&, w] {
                 std::vector<char> buffer(992 * 80);
-                for (std::size_t i = w; i < files.size(); i += workers())
+                for (std::size_t i = w; i < files.size(); i += workers)
                     written[w] += cReport(files[i].c_str(), events, buffer.data());
             });
         }
@@ -270,7 +270,7 @@ int main(int argc, char** argv)
                 "discarded stream, %u threads; the C floor reads and writes the same files on as many\n"
                 "threads. Wall time; on a machine shared with other work it grows past the\n"
                 "processor time divided by the threads.\n",
-                kFiles, workers());
+                kFiles, ortin::cli::WorkersFor(kFiles));
     archives();
     // One run is 10,000 files; three of each give the median.
     const auto add = [](const std::string& name, auto work) {

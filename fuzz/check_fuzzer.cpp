@@ -24,15 +24,6 @@ namespace {
 using namespace ortin;
 using ortin::fuzz::Require;
 
-bool sameCheck(const ArchiveCheck& a, const ArchiveCheck& b)
-{
-    return a.Sha256 == b.Sha256 && a.FileBytes == b.FileBytes && a.WriteOffset == b.WriteOffset
-        && a.WriteOffsetInRange == b.WriteOffsetInRange && a.Empty == b.Empty && a.Wrapped == b.Wrapped
-        && a.BlankRecords == b.BlankRecords && a.IncorrectRecords == b.IncorrectRecords
-        && a.OutOfRangeRecords == b.OutOfRangeRecords && a.BackwardsRecords == b.BackwardsRecords
-        && a.NewestDateTime == b.NewestDateTime && a.OldestDateTime == b.OldestDateTime;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -44,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ArchiveCheckBuilder builder;
     for (std::size_t at = 0; at < size; at += piece)
         builder.add(bytes.subspan(at, std::min(piece, size - at)));
-    Require(sameCheck(builder.finish(), check), "the summary does not depend on how the bytes arrive");
+    Require(builder.finish() == check, "the summary does not depend on how the bytes arrive");
 
     Require(check.FileBytes == size, "the size is the bytes' count");
     Require(check.Sha256.size() == 64, "the SHA-256 is 64 hex digits");

@@ -46,6 +46,7 @@ struct ArchiveCheck {
     std::optional<std::string> OldestDateTime;
 
     bool damaged() const;
+    bool operator==(const ArchiveCheck&) const = default;
 };
 
 // The summary of a file's bytes.

@@ -370,13 +370,6 @@ private:
     bool stopped_ = false;
 };
 
-// How many inputs to work on at once: one per processor, and no more than the inputs.
-unsigned workersFor(std::size_t inputs)
-{
-    const unsigned processors = std::max(1U, std::thread::hardware_concurrency());
-    return static_cast<unsigned>(std::min<std::size_t>(std::min(processors, kMaxWorkers), inputs));
-}
-
 int run(const CliOptions& options, std::istream& in, std::ostream& out, std::ostream& err)
 {
     // Where to write, decided and checked before anything is read.
@@ -443,7 +436,7 @@ int run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
     };
     std::vector<std::jthread> workers;
     try {
-        for (unsigned w = 0; w < workersFor(count); ++w)
+        for (unsigned w = 0, wanted = WorkersFor(count); w < wanted; ++w)
             workers.emplace_back(work);
     } catch (const std::exception&) {
         // No more threads to be had: the ones there are do the work.
@@ -476,6 +469,12 @@ int run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
 }
 
 }  // namespace
+
+unsigned WorkersFor(std::size_t inputs)
+{
+    const unsigned processors = std::max(1U, std::thread::hardware_concurrency());
+    return static_cast<unsigned>(std::min<std::size_t>(std::min(processors, kMaxWorkers), inputs));
+}
 
 std::vector<std::string> OutputFileNames(const std::vector<std::string>& archives, const CliOptions& options)
 {

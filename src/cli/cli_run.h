@@ -45,4 +45,8 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
 // differs from a taken one only in case is taken too, as it would be the same file.
 std::vector<std::string> OutputFileNames(const std::vector<std::string>& archives, const CliOptions& options);
 
+// How many inputs to work on at once: one per processor, at most 8, and no more than
+// the inputs.
+unsigned WorkersFor(std::size_t inputs);
+
 }  // namespace ortin::cli
