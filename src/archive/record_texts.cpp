@@ -90,8 +90,9 @@ public:
             decimal(value);
             return;
         }
-        put(kTwoDigits[2 * value]);
-        put(kTwoDigits[2 * value + 1]);
+        const std::size_t at = 2 * std::size_t{value};
+        put(kTwoDigits[at]);
+        put(kTwoDigits[at + 1]);
     }
     void parts(std::uint8_t first, std::uint8_t second, std::uint8_t third, char separator)
     {

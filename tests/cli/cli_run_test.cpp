@@ -514,8 +514,8 @@ TEST(JsonDocument, TheCellsOfEveryEventCodeNeedNoEscapeOrQuotes)
 {
     // The json and csv writers take the formatter's texts as they are.
     for (unsigned code = 0; code < 256; ++code) {
-        for (const std::uint8_t entry : {1, 200}) {
-            const ArchiveRecord record{static_cast<std::uint8_t>(code), entry, 255, 255, 255, 1, 2, 3};
+        for (const int entry : {1, 200}) {
+            const ArchiveRecord record{static_cast<std::uint8_t>(code), static_cast<std::uint8_t>(entry), 255, 255, 255, 1, 2, 3};
             for (const auto& cell : RecordCellTexts(record))
                 EXPECT_EQ(cell.find_first_of(",\"\\\x01\x02\x03\x04\x05\x06\x07\x08\t\n\x0b\x0c\r\x0e\x0f"
                                              "\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c\x1d\x1e\x1f"),
