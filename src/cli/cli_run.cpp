@@ -339,7 +339,9 @@ public:
     {
         const std::lock_guard lock(mutex_);
         done_.emplace(index, std::move(result));
-        changed_.notify_all();
+        // Only the writer waits for a result, and only for the next one in order.
+        if (index == written_)
+            changed_.notify_all();
     }
     // The result of input `index`, the one after the last taken by next(), once ready.
     FileResult next(std::size_t index)
@@ -348,7 +350,9 @@ public:
         changed_.wait(lock, [&] { return done_.contains(index); });
         auto node = done_.extract(index);
         written_ = index + 1;
-        changed_.notify_all();
+        // A worker waits only when it took an input kAhead or more past the writer.
+        if (nextToTake_ >= written_ + kAhead - 1)
+            changed_.notify_all();
         return std::move(node.mapped());
     }
     // No more inputs are taken; the workers end after the one they are on.
