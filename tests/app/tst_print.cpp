@@ -224,12 +224,23 @@ struct PrintedText {
     int Pages = 0;
 };
 
+// The font joins letter pairs such as "fl" into one ligature glyph, and pdftotext gives that
+// glyph back as one character (U+FB02); the printed text is the letters, so they are split again.
+QString withoutLigatures(QString text)
+{
+    for (qsizetype i = text.size() - 1; i >= 0; --i) {
+        if (text[i].unicode() >= 0xFB00 && text[i].unicode() <= 0xFB06)
+            text.replace(i, 1, QString(text[i]).normalized(QString::NormalizationForm_KC));
+    }
+    return text;
+}
+
 QStringList normalisedLines(const QString& text)
 {
     static const QRegularExpression space(QStringLiteral("\\s+"));
     QStringList lines;
     for (const QString& line : text.split(QLatin1Char('\n'))) {
-        const QString simple = QString(line).replace(space, QStringLiteral(" ")).trimmed();
+        const QString simple = withoutLigatures(line).replace(space, QStringLiteral(" ")).trimmed();
         if (!simple.isEmpty())
             lines << simple;
     }
