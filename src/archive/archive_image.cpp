@@ -13,12 +13,6 @@ ArchiveImage ArchiveImage::fromFileBytes(std::span<const std::uint8_t> bytes)
     return image;
 }
 
-ArchiveRecord ArchiveImage::recordAt(RingOffset slot) const
-{
-    return ArchiveRecord::fromBytes(
-        std::span<const std::uint8_t, kRecordBytes>(Ring.data() + slot.bytes(), kRecordBytes));
-}
-
 void ArchiveImage::setRecordAt(RingOffset slot, const ArchiveRecord& record)
 {
     const auto bytes = record.toBytes();

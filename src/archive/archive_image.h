@@ -27,7 +27,10 @@ struct ArchiveImage {
     // The slot of the newest record (see RingOffset::newestFor).
     RingOffset newestOffset() const { return RingOffset::newestFor(WriteOffset); }
 
-    ArchiveRecord recordAt(RingOffset slot) const;
+    ArchiveRecord recordAt(RingOffset slot) const
+    {
+        return ArchiveRecord::fromBytes(std::span<const std::uint8_t, kRecordBytes>(Ring.data() + slot.bytes(), kRecordBytes));
+    }
     void setRecordAt(RingOffset slot, const ArchiveRecord& record);
 };
 

@@ -2,11 +2,6 @@
 
 namespace ortin {
 
-ArchiveRecord ArchiveRecord::fromBytes(std::span<const std::uint8_t, kRecordBytes> bytes)
-{
-    return ArchiveRecord{bytes[0], bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7]};
-}
-
 std::array<std::uint8_t, kRecordBytes> ArchiveRecord::toBytes() const
 {
     return {EventCode, EntryNumber, Seconds, Minutes, Hours, Day, Month, Year};

@@ -20,7 +20,10 @@ struct ArchiveRecord {
     std::uint8_t Year = 0;
 
     // The record from its eight bytes in file order.
-    static ArchiveRecord fromBytes(std::span<const std::uint8_t, kRecordBytes> bytes);
+    static ArchiveRecord fromBytes(std::span<const std::uint8_t, kRecordBytes> bytes)
+    {
+        return ArchiveRecord{bytes[0], bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7]};
+    }
     std::array<std::uint8_t, kRecordBytes> toBytes() const;
 
     friend bool operator==(const ArchiveRecord&, const ArchiveRecord&) = default;

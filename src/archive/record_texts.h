@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -53,9 +54,21 @@ using RecordCells = std::array<std::string, kCellCount>;  // event, entry, time,
 // Never fails: every byte combination yields four texts.
 RecordCells RecordCellTexts(const ArchiveRecord& record);
 
+inline constexpr std::size_t kMaxCellSeparatorBytes = 16;
+// The most bytes the four cells of any record take, joined by separators of at most
+// kMaxCellSeparatorBytes; and the room WriteRecordCells needs to write them.
+inline constexpr std::size_t kMaxRecordCellsBytes = 128;
+inline constexpr std::size_t kRecordCellsRoom = 192;
+
 // Cell `column` (0 to 3) of RecordCellTexts appended to `out`, and the four cells joined
-// by `separator` (at most 16 bytes): for callers that write many records into one text.
-void AppendRecordCell(std::string& out, const ArchiveRecord& record, std::size_t column);
+// by `separator` (at most kMaxCellSeparatorBytes; more are cut off): for callers that
+// write many records into one text.
 void AppendRecordCells(std::string& out, const ArchiveRecord& record, std::string_view separator);
+void AppendRecordCell(std::string& out, const ArchiveRecord& record, std::size_t column);
+// The same line of four cells written at the start of `out`, for callers that write a
+// whole text into a buffer of their own; `out` must hold at least kRecordCellsRoom bytes
+// (std::length_error otherwise), of which the bytes past the returned length are used
+// as scratch. Returns the line's length, at most kMaxRecordCellsBytes.
+std::size_t WriteRecordCells(std::span<char> out, const ArchiveRecord& record, std::string_view separator);
 
 }  // namespace ortin

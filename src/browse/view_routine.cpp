@@ -14,6 +14,19 @@ constexpr std::size_t kDateTextLength = 8;
 constexpr auto kBlockSteps = static_cast<std::int64_t>(kBlockRecords);
 constexpr std::int64_t kStepForwardSteps = 2 * kBlockSteps;
 
+// "Архив: файл " and the file name, then what the view adds after it: built in one
+// piece, as the whole-archive report builds 63 captions per archive.
+std::string captionWith(const std::string& fileName, std::string_view separator, std::string_view addition)
+{
+    std::string caption;
+    caption.reserve(kCaptionPrefix.size() + fileName.size() + separator.size() + addition.size());
+    caption += kCaptionPrefix;
+    caption += fileName;
+    caption += separator;
+    caption += addition;
+    return caption;
+}
+
 // Hands the block of 16 records from `cursor` towards older ones to the table, with
 // their slots; the cursor ends on the record just older than the block's last row.
 // Wraps round the ring.
@@ -93,23 +106,23 @@ void stepView(ViewState& state, const LoadResult& loaded, ViewOutcome& out)
 
 }  // namespace
 
-std::string PlainCaption(const std::string& fileName) { return std::string(kCaptionPrefix) + fileName; }
+std::string PlainCaption(const std::string& fileName) { return captionWith(fileName, {}, {}); }
 
 std::string DateCaption(const std::string& fileName, const std::string& date)
 {
-    return PlainCaption(fileName) + std::string(kDateSeparator) + date;
+    return captionWith(fileName, kDateSeparator, date);
 }
 
 std::string EntryCaption(const std::string& fileName, std::int32_t entry)
 {
-    return PlainCaption(fileName) + std::string(kEntrySeparator) + std::to_string(entry);
+    return captionWith(fileName, kEntrySeparator, std::to_string(entry));
 }
 
 std::string StepCaption(const std::string& fileName, const ArchiveRecord& first)
 {
     if (!DateTimeInRange(first))
         return PlainCaption(fileName);
-    return PlainCaption(fileName) + std::string(kTimeSeparator) + FormatRecordDateTime(first);
+    return captionWith(fileName, kTimeSeparator, FormatRecordDateTime(first));
 }
 
 bool MatchesSearchDate(const ArchiveRecord& record, const std::string& searchDate)

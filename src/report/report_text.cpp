@@ -3,6 +3,7 @@
 #include "table_texts.h"
 
 #include <iterator>
+#include <memory>
 
 namespace ortin {
 
@@ -77,16 +78,23 @@ std::vector<std::string> ReportLines(const ReportDocument& document)
 
 std::string ReportText(const ReportDocument& document)
 {
+    // The rows are written one after another into a buffer with room for the longest
+    // line each, and added to the text in one go: a whole archive is 992 of them.
+    const std::size_t room = document.Rows.size() * (kMaxRecordCellsBytes + 1) + kRecordCellsRoom;
+    const auto rows = std::make_unique_for_overwrite<char[]>(room);
+    std::size_t length = 0;
+    for (const auto& row : document.Rows) {
+        length += WriteRecordCells({rows.get() + length, room - length}, row.Record, kCellSeparator);
+        rows[length++] = '\n';
+    }
+
     std::string text;
-    text.reserve(document.Caption.size() + kLineBytes * (document.Rows.size() + kReportHeaderLine + 1));
+    text.reserve(document.Caption.size() + kLineBytes * (kReportHeaderLine + 1) + length);
     for (const auto& line : ReportHeadLines(document.Caption, TableHeaderCells())) {
         text += line;
         text += '\n';
     }
-    for (const auto& row : document.Rows) {
-        AppendRecordCells(text, row.Record, kCellSeparator);
-        text += '\n';
-    }
+    text.append(rows.get(), length);
     return text;
 }
 

@@ -41,9 +41,25 @@ struct CellsCase {
 
 class RecordCellTextsTest : public testing::TestWithParam<CellsCase> {};
 
+std::string joined(const RecordCells& cells, std::string_view separator)
+{
+    std::string line;
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        line += (i > 0 ? std::string(separator) : std::string()) + cells[i];
+    return line;
+}
+
 TEST_P(RecordCellTextsTest, Cells)
 {
     EXPECT_EQ(RecordCellTexts(GetParam().record), GetParam().cells);
+}
+
+// The reports write a record's line in one piece; it holds the same cells.
+TEST_P(RecordCellTextsTest, LineJoinsTheCells)
+{
+    std::string line = "before";
+    AppendRecordCells(line, GetParam().record, "\t\t");
+    EXPECT_EQ(line, "before" + joined(GetParam().cells, "\t\t"));
 }
 
 // Exact blanks matter: "Норма" carries 11 trailing blanks, a plain entry number 11.
@@ -78,6 +94,25 @@ INSTANTIATE_TEST_SUITE_P(
         CellsCase{"partial_255_full_decimal", {2, 1, 0, 255, 9, 7, 255, 18}, {"Авар. сигн. ", "1           ", "09:255:00", "07.255.18"}},
         CellsCase{"no_range_check", {7, 1, 0, 0, 30, 31, 13, 99}, {"Питание  вкл", "           ", "30:00:00", "31.13.99"}}),
     test::CaseName);
+
+// The longest lines: every event code with the longest entry cells and three-digit time
+// and date values, joined by the longest separator, fit the room promised to callers.
+TEST(WriteRecordCells, LongestLinesFitTheirRoom)
+{
+    const std::string separator(kMaxCellSeparatorBytes, ';');
+    std::array<char, kRecordCellsRoom> room{};
+    for (int code = 0; code < 256; ++code) {
+        for (const std::uint8_t entry : std::array<std::uint8_t, 4>{0, 192, 193, 255}) {
+            const ArchiveRecord record{static_cast<std::uint8_t>(code), entry, 255, 255, 254, 255, 255, 254};
+            const std::size_t length = WriteRecordCells(room, record, separator);
+            EXPECT_LE(length, kMaxRecordCellsBytes) << code << " " << int{entry};
+            EXPECT_EQ(std::string_view(room.data(), length), joined(RecordCellTexts(record), separator))
+                << code << " " << int{entry};
+        }
+    }
+    std::array<char, kRecordCellsRoom - 1> tooSmall{};
+    EXPECT_THROW(WriteRecordCells(tooSmall, ArchiveRecord{}, "\t\t"), std::length_error);
+}
 
 TEST(EventTexts, FortyOneCodesHaveText)
 {
