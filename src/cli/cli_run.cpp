@@ -319,7 +319,8 @@ FileResult processOne(const RunContext& context, std::size_t index, const Output
 
 // The results of the inputs, handed from the workers to the writer in input order.
 // The workers run at most kAhead inputs ahead of the writer, so the memory held stays
-// bounded however many inputs there are.
+// bounded however many inputs there are. The writer takes the results in batches, so
+// that it is woken once per kBatch inputs rather than once per input.
 class InOrderResults {
 public:
     explicit InOrderResults(std::size_t count) : count_(count) {}
@@ -339,21 +340,28 @@ public:
     {
         const std::lock_guard lock(mutex_);
         done_.emplace(index, std::move(result));
-        // Only the writer waits for a result, and only for the next one in order.
-        if (index == written_)
+        while (done_.contains(ready_))
+            ++ready_;
+        // Only the writer waits for results, until a batch is ready.
+        if (batchReady())
             changed_.notify_all();
     }
-    // The result of input `index`, the one after the last taken by next(), once ready.
-    FileResult next(std::size_t index)
+    // The results after those the writer has, in input order, once a batch of them is
+    // ready (or all that are left); empty when none are left.
+    std::vector<FileResult> nextBatch()
     {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return done_.contains(index); });
-        auto node = done_.extract(index);
-        written_ = index + 1;
+        changed_.wait(lock, [&] { return batchReady() || written_ == count_; });
+        std::vector<FileResult> batch;
+        batch.reserve(ready_ - written_);
+        for (std::size_t index = written_; index < ready_; ++index)
+            batch.push_back(std::move(done_.extract(index).mapped()));
+        const std::size_t before = written_;
+        written_ = ready_;
         // A worker waits only when it took an input kAhead or more past the writer.
-        if (nextToTake_ >= written_ + kAhead - 1)
+        if (nextToTake_ >= before + kAhead - 1)
             changed_.notify_all();
-        return std::move(node.mapped());
+        return batch;
     }
     // No more inputs are taken; the workers end after the one they are on.
     void stop()
@@ -365,11 +373,17 @@ public:
 
 private:
     static constexpr std::size_t kAhead = 128;  // results held at most
+    static constexpr std::size_t kBatch = 16;   // results handed to the writer at once
+    static_assert(kBatch < kAhead);
+
+    bool batchReady() const { return ready_ - written_ >= kBatch || (ready_ == count_ && written_ < count_); }
+
     const std::size_t count_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::map<std::size_t, FileResult> done_;
     std::size_t nextToTake_ = 0;
+    std::size_t ready_ = 0;  // the first input whose result is not ready, from written_ on
     std::size_t written_ = 0;
     bool stopped_ = false;
 };
@@ -447,22 +461,24 @@ int run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
     }
     if (workers.empty())
         workers.emplace_back(work);
-    for (std::size_t i = 0; i < count; ++i) {
-        FileResult result = results.next(i);
-        err << result.Messages;
-        anyFailed = anyFailed || result.Outcome == InputOutcome::Failed;
-        anyNothingFound = anyNothingFound || result.Outcome == InputOutcome::NothingFound;
-        anyDamaged = anyDamaged || result.Outcome == InputOutcome::Damaged;
-        if (!result.Bytes)
-            continue;
-        if (csv && (sink.isFolder() || !headerWritten)) {
-            result.Bytes->insert(0, CsvHeader(options.Bom));
-            headerWritten = true;
-        }
-        if (!sink.write(i, *result.Bytes)) {
-            err << WriteFailedLine(sink.targetName(i));
-            results.stop();
-            return kExitWriteFailed;
+    for (std::size_t i = 0; i < count;) {
+        for (FileResult& result : results.nextBatch()) {
+            const std::size_t index = i++;
+            err << result.Messages;
+            anyFailed = anyFailed || result.Outcome == InputOutcome::Failed;
+            anyNothingFound = anyNothingFound || result.Outcome == InputOutcome::NothingFound;
+            anyDamaged = anyDamaged || result.Outcome == InputOutcome::Damaged;
+            if (!result.Bytes)
+                continue;
+            if (csv && (sink.isFolder() || !headerWritten)) {
+                result.Bytes->insert(0, CsvHeader(options.Bom));
+                headerWritten = true;
+            }
+            if (!sink.write(index, *result.Bytes)) {
+                err << WriteFailedLine(sink.targetName(index));
+                results.stop();
+                return kExitWriteFailed;
+            }
         }
     }
     if (anyFailed)

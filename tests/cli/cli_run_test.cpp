@@ -338,6 +338,32 @@ TEST_F(Outputs, OneFileHoldsTheDocumentsInOrder)
     EXPECT_EQ(ReadText(target), RunWith({one_.pathString()}).Out + RunWith({two_.pathString()}).Out);
 }
 
+// More inputs than the workers hold at once, every seventh missing: the documents and
+// the messages still come whole and in the order of the inputs.
+TEST_F(Outputs, ManyInputsKeepTheirOrder)
+{
+    const std::string missing = (one_.path().parent_path() / "missing.dat").string();
+    const std::string oneText = RunWith({one_.pathString()}).Out;
+    const std::string twoText = RunWith({two_.pathString()}).Out;
+    const std::string missingLine = RunWith({missing}).Err;
+    std::vector<std::string> args;
+    std::string expectedOut;
+    std::string expectedErr;
+    for (int i = 0; i < 300; ++i) {
+        if (i % 7 == 3) {
+            args.push_back(missing);
+            expectedErr += missingLine;
+        } else {
+            args.push_back(i % 2 == 0 ? one_.pathString() : two_.pathString());
+            expectedOut += i % 2 == 0 ? oneText : twoText;
+        }
+    }
+    const CliRun run = RunWith(args);
+    EXPECT_EQ(run.Status, kExitFileFailed);
+    EXPECT_TRUE(run.Out == expectedOut);  // not printed: three hundred reports
+    EXPECT_EQ(run.Err, expectedErr);
+}
+
 TEST_F(Outputs, AFailedArchiveLeavesNoOutputFile)
 {
     const std::string missing = (one_.path().parent_path() / "missing.dat").string();
