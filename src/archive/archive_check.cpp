@@ -90,12 +90,10 @@ ArchiveCheck CheckArchiveBytes(std::span<const std::uint8_t> bytes)
 void ArchiveCheckBuilder::add(std::span<const std::uint8_t> piece)
 {
     hash_.add(piece);
-    total_ += piece.size();
-    const std::size_t keep = std::min(piece.size(), kFileBytes - head_.size());
-    head_.insert(head_.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(keep));
+    head_.add(piece);
 }
 
-ArchiveCheck ArchiveCheckBuilder::finish() { return checkContent(head_, total_, hash_.hex()); }
+ArchiveCheck ArchiveCheckBuilder::finish() { return checkContent(head_.bytes(), head_.total(), hash_.hex()); }
 
 CheckedFile CheckArchiveFile(const std::string& path)
 {

@@ -16,6 +16,7 @@
 // whose date-time is later than that of the nearest newer such record: the clock
 // was set back, or the record is damaged.
 
+#include "archive_file.h"
 #include "file_access.h"
 #include "sha256.h"
 
@@ -61,8 +62,7 @@ public:
 
 private:
     Sha256 hash_;
-    std::vector<std::uint8_t> head_;
-    std::uint64_t total_ = 0;
+    FileHead head_;
 };
 
 struct CheckedFile {

@@ -2,6 +2,7 @@
 
 #include "file_access.h"
 
+#include <algorithm>
 #include <array>
 
 namespace ortin {
@@ -24,6 +25,13 @@ LoadResult LoadArchive(const std::string& path)
     // Read and write access is required of the file, as with the device's own tools;
     // it is only ever read from.
     return LoadArchiveFile(path, OpenMode::ReadWrite);
+}
+
+void FileHead::add(std::span<const std::uint8_t> piece)
+{
+    total_ += piece.size();
+    const std::size_t keep = std::min(piece.size(), kFileBytes - head_.size());
+    head_.insert(head_.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(keep));
 }
 
 LoadResult LoadArchiveFile(const std::string& path, OpenMode mode)

@@ -5,7 +5,10 @@
 #include "archive_image.h"
 #include "file_access.h"
 
+#include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace ortin {
 
@@ -32,6 +35,19 @@ struct LoadResult {
 LoadResult LoadArchive(const std::string& path);
 // The same, opened in `mode`: the command line reads with ReadOnly.
 LoadResult LoadArchiveFile(const std::string& path, OpenMode mode);
+
+// The first 7,940 bytes of a file read in pieces (a stream, a file of any length), and
+// how many bytes it has in all.
+class FileHead {
+public:
+    void add(std::span<const std::uint8_t> piece);
+    std::span<const std::uint8_t> bytes() const { return head_; }
+    std::uint64_t total() const { return total_; }
+
+private:
+    std::vector<std::uint8_t> head_;
+    std::uint64_t total_ = 0;
+};
 
 // The image of bytes already in memory, with the same outcomes as a file of those
 // bytes (Empty for the empty marker, Loaded otherwise). FileBytes is bytes.size().

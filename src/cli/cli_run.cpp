@@ -109,23 +109,19 @@ StandardInput readStandardInput(std::istream& in, bool check)
 {
     StandardInput input;
     ArchiveCheckBuilder builder;
-    std::vector<std::uint8_t> head;
-    head.reserve(kFileBytes);
-    std::uint64_t total = 0;
+    FileHead head;
     const bool ok = readStream(in, [&](std::span<const std::uint8_t> piece) {
         if (check)
             builder.add(piece);
-        total += piece.size();
-        const std::size_t keep = std::min(piece.size(), kFileBytes - head.size());
-        head.insert(head.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(keep));
+        head.add(piece);
     });
     if (!ok) {
         input.Loaded.Outcome = LoadOutcome::CannotOpen;
         input.Loaded.Failure = FileFailure::ReadError;
         return input;
     }
-    input.Loaded = LoadArchiveBytes(head);
-    input.Loaded.FileBytes = total;
+    input.Loaded = LoadArchiveBytes(head.bytes());
+    input.Loaded.FileBytes = head.total();
     if (check)
         input.Check = builder.finish();
     return input;
