@@ -153,9 +153,12 @@ private:
     // Clicks "Выбор по № входа" and clears the box's text with Backspace.
     void openEntryBox();
     // The control with the focus, once the window is active again after a message box.
+    // Under heavy load Qt's X11 plugin now and then misses the focus that the window
+    // manager hands back after a box: X has the window focused, Qt knows of no active
+    // window. The window is then asked for once more, as a user would click it.
     QString focusName() const
     {
-        if (!QTest::qWaitFor([this] { return window_->isActiveWindow(); }))
+        if (!QTest::qWaitFor([this] { return window_->isActiveWindow(); }) && !ActivateWindow(window_.get()))
             return QStringLiteral("(window inactive)");
         return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
     }
