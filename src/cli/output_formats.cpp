@@ -37,41 +37,52 @@ constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD
 constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
+// The bytes a UTF-8 sequence with this lead byte has, 1 for a byte that cannot lead one.
+std::size_t leadLength(unsigned char lead)
+{
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return 2;
+    if (lead >= 0xE0 && lead <= 0xEF)
+        return 3;
+    if (lead >= 0xF0 && lead <= 0xF4)
+        return 4;
+    return 1;
+}
+
+// Whether `text[1]` up to `text[length - 1]` are continuation bytes.
+bool continuedFor(std::string_view text, std::size_t length)
+{
+    if (length > text.size())
+        return false;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+            return false;
+    }
+    return true;
+}
+
 // The length of the valid UTF-8 sequence that starts at `text[0]`, or 1 for a byte
 // that cannot start one: no overlong form, no surrogate, nothing above U+10FFFF.
 std::size_t utf8SequenceLength(std::string_view text)
 {
     const auto lead = static_cast<unsigned char>(text.front());
-    std::size_t length = 1;
-    unsigned char secondLeast = 0x80;  // the range of the second byte, by the lead byte
+    const std::size_t length = leadLength(lead);
+    if (length == 1 || !continuedFor(text, length))
+        return 1;
+    // The second byte's range, narrower after the lead bytes of overlong forms (E0,
+    // F0), of surrogates (ED) and of code points above U+10FFFF (F4).
+    unsigned char secondLeast = 0x80;
     unsigned char secondMost = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0)
-            secondLeast = 0xA0;
-        else if (lead == 0xED)
-            secondMost = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0)
-            secondLeast = 0x90;
-        else if (lead == 0xF4)
-            secondMost = 0x8F;
-    }
-    if (length > text.size())
-        return 1;
-    if (length == 1)
-        return 1;
+    if (lead == 0xE0)
+        secondLeast = 0xA0;
+    else if (lead == 0xED)
+        secondMost = 0x9F;
+    else if (lead == 0xF0)
+        secondLeast = 0x90;
+    else if (lead == 0xF4)
+        secondMost = 0x8F;
     const auto second = static_cast<unsigned char>(text[1]);
-    if (second < secondLeast || second > secondMost)
-        return 1;
-    for (std::size_t i = 2; i < length; ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
-            return 1;
-    }
-    return length;
+    return second < secondLeast || second > secondMost ? 1 : length;
 }
 
 // The bytes one character that cannot be encoded takes: its lead byte and the
@@ -79,21 +90,8 @@ std::size_t utf8SequenceLength(std::string_view text)
 // overlong form counts as one character; 1 for any other byte.
 std::size_t characterSpan(std::string_view text)
 {
-    const auto lead = static_cast<unsigned char>(text.front());
-    std::size_t length = 1;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        length = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF)
-        length = 3;
-    else if (lead >= 0xF0 && lead <= 0xF4)
-        length = 4;
-    if (length > text.size())
-        return 1;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
-            return 1;
-    }
-    return length;
+    const std::size_t length = leadLength(static_cast<unsigned char>(text.front()));
+    return continuedFor(text, length) ? length : 1;
 }
 
 bool needsQuotes(std::string_view text)
