@@ -257,6 +257,33 @@ void CheckSampleConfig(const SampleConfig& config)
     requireRange(config.IncorrectRecords, 0, markable - config.BlankSlots, "incorrect records");
 }
 
+std::vector<TimedRecord> GenerateSampleEvents(const SampleConfig& config)
+{
+    CheckSampleConfig(config);
+    std::vector<TimedRecord> records;
+    if (config.Events == 0)
+        return records;
+    Random random(config.Seed);
+    const sys_days start{config.Start};
+    for (const Event& event : Device(config, random).run())
+        records.push_back(TimedRecord{event.At, recordOf(event, start)});
+    return records;
+}
+
+ArchiveImage RingOfRecords(std::span<const ArchiveRecord> records)
+{
+    ArchiveImage image;
+    if (records.empty()) {
+        image.WriteOffset = kEmptyMarker;
+        return image;
+    }
+    const std::size_t firstInRing = records.size() - std::min(records.size(), kRingRecords);
+    for (std::size_t i = firstInRing; i < records.size(); ++i)
+        image.setRecordAt(RingOffset::atByte(static_cast<std::int64_t>(i % kRingRecords * kRecordBytes)), records[i]);
+    image.WriteOffset = static_cast<std::int32_t>(records.size() % kRingRecords * kRecordBytes);
+    return image;
+}
+
 std::vector<std::uint8_t> GenerateSampleArchive(const SampleConfig& config)
 {
     CheckSampleConfig(config);

@@ -3,10 +3,12 @@
 // log over several days, with inputs going to warning and alarm and back, relays
 // following the alarms, power cuts, module failures and restarts.
 
+#include "archive_image.h"
 #include "archive_layout.h"
 
 #include <chrono>
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -42,6 +44,20 @@ public:
 
 // Throws SampleConfigError naming the first setting out of range.
 void CheckSampleConfig(const SampleConfig& config);
+
+// The records a device with these settings writes, oldest first (config.Events of
+// them, none marked blank or incorrect), each with the moment it was written in
+// seconds from the start of the first day. Throws SampleConfigError.
+struct TimedRecord {
+    std::int64_t At = 0;
+    ArchiveRecord Record;
+};
+std::vector<TimedRecord> GenerateSampleEvents(const SampleConfig& config);
+
+// The ring of a device that has written `records` in order: record i in slot i % 992,
+// so that the last 992 are kept, and the write position after the last one; the empty
+// marker when there are none.
+ArchiveImage RingOfRecords(std::span<const ArchiveRecord> records);
 
 // The 7,940 bytes of an archive file: the ring and the write position. The newest
 // record is never made blank or incorrect. Throws SampleConfigError.
