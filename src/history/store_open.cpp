@@ -62,8 +62,9 @@ OpenedStore OpenStore(const StoreLocation& location, StoreAccess access)
         case SchemaState::Foreign:
             return failed(OpenFailure::NotAStore);
         case SchemaState::None:
+            // An empty database: a first add that was stopped before its schema was in.
             if (access == StoreAccess::Read)
-                return failed(OpenFailure::NotAStore);
+                return failed(OpenFailure::Missing);
             [[fallthrough]];
         case SchemaState::Older:
             if (!connection->canWrite())

@@ -18,7 +18,7 @@ enum class StoreAccess {
 
 enum class OpenFailure {
     None,
-    Missing,     // Read: no store there yet
+    Missing,     // Read: no store there yet (no file, or a database without any table)
     CannotOpen,  // the file or the server cannot be reached or opened (Reason says why)
     NotAStore,   // not a database, damaged, or a database with tables of its own
     Newer,       // a store of a later program's schema

@@ -230,7 +230,8 @@ private:
             }
             for (const auto& other : outcome.AlsoAt)
                 err_ << line(typed, "предупреждение: этот файл уже сохранен у объекта «" + other + "»");
-            if (!write(out_, typed + ": " + addedText(outcome) + "\n"))
+            // Each line goes out as its readout is stored, so a watcher sees the progress.
+            if (!write(out_, typed + ": " + addedText(outcome) + "\n") || !out_.flush())
                 return kExitWriteFailed;
         }
         return status;
