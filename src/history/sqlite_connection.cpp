@@ -274,7 +274,9 @@ std::unique_ptr<SqlConnection> OpenSqlite(const std::string& path, SqliteOpen mo
         // readable only.
         try {
             const auto journal = connection->query("PRAGMA journal_mode = WAL", {});
-            connection->markWalReady(journal->next() && journal->text(0) == "wal");
+            // A database in memory (":memory:", for checks) keeps its journal there.
+            const std::string_view mode = journal->next() ? journal->text(0) : std::string_view();
+            connection->markWalReady(mode == "wal" || mode == "memory");
         } catch (const SqlError&) {
             connection->markWalReady(false);
         }
