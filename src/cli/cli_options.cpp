@@ -1,7 +1,6 @@
 #include "cli_options.h"
 
 #include "ortin_version.h"
-#include "utf8_path.h"
 
 // lib
 #include <CLI/CLI.hpp>
@@ -10,7 +9,6 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
-#include <filesystem>
 
 namespace ortin::cli {
 
@@ -337,31 +335,6 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
     parsed.Outcome = ParsedCommandLine::Kind::Run;
     parsed.Options = std::move(options);
     return parsed;
-}
-
-std::string FullPathFor(const std::string& argument, const std::filesystem::path& folder)
-{
-    namespace fs = std::filesystem;
-    const fs::path given = PathFromUtf8(argument);
-    fs::path absolute;
-    if (given.is_absolute() || folder.empty()) {
-        std::error_code error;
-        absolute = fs::absolute(given, error);
-        if (error)
-            return argument;
-    } else {
-        absolute = folder / given;
-    }
-    fs::path full;
-    for (const auto& part : absolute) {
-        if (part != ".")
-            full /= part;
-    }
-    std::string text = Utf8OfPath(full);
-    // A trailing "/." leaves an empty last part behind.
-    if (text.size() > 1 && text.back() == static_cast<char>(fs::path::preferred_separator))
-        text.pop_back();
-    return text;
 }
 
 }  // namespace ortin::cli

@@ -3,7 +3,6 @@
 // Every message is Russian; the caller prints it with the short help and exits 2.
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,12 +50,6 @@ struct ParsedCommandLine {
 // always UTF-8; standard input ("-") can be read only once.
 // Whether -o names a folder is not decided here (see output_sink.h).
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
-
-// The full path for the caption line, as the window's file dialog gives it: a
-// relative argument is taken from the current folder; "." parts are dropped, ".."
-// parts are kept (a lexical "a/.." could name another folder through a link).
-// A relative argument is taken from `folder` instead when one is given.
-std::string FullPathFor(const std::string& argument, const std::filesystem::path& folder);
 
 // The full Russian help (--help) and the short one printed after a usage error.
 std::string_view HelpText();

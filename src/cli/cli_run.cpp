@@ -7,6 +7,7 @@
 // lib
 #include "archive_check.h"
 #include "archive_file.h"
+#include "full_path.h"
 #include "report_text.h"
 #include "ring_overlap.h"
 #include "utf8_path.h"
@@ -80,9 +81,9 @@ const std::string& nameKey(const std::string& name) { return name; }
 
 // The name in the caption: the full path, as the window's file dialog gives it, from
 // the folder the run started in; standard input keeps its "-".
-std::string documentName(const std::string& typed, const fs::path& folder)
+std::string documentName(const std::string& typed, const std::string& folder)
 {
-    return isStandardInput(typed) ? typed : FullPathFor(typed, folder);
+    return isStandardInput(typed) ? typed : FullPath(typed, folder);
 }
 
 // Reads `in` to its end, handing over every piece; false on a read error.
@@ -138,7 +139,7 @@ struct FileResult {
 // What every input shares: the options, the previous readout of --since, standard input.
 struct RunContext {
     const CliOptions& Options;
-    const fs::path& Folder;  // the current folder, looked up once
+    const std::string& Folder;  // the current folder, looked up once
     const std::optional<LoadResult>& Previous;
     const std::optional<StandardInput>& Stdin;
 };
@@ -430,7 +431,7 @@ int run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
         }
     }
     std::error_code noFolder;
-    const fs::path folder = fs::current_path(noFolder);
+    const std::string folder = Utf8OfPath(fs::current_path(noFolder));
     const RunContext context{options, folder, previous, stdinInput};
 
     // csv documents that follow one another in one output share one header.

@@ -1,11 +1,12 @@
 // ortin4report's text output against the window's reports, composed by the core:
 // the two must stay byte-for-byte equal.
 
-#include "cli_options.h"
 #include "cli_fixtures.h"
+#include "cli_run.h"
 
 #include "report_text.h"
 #include "table_texts.h"
+#include "utf8_path.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -167,39 +168,30 @@ TEST(WholeArchiveJson, ListsEverySlotOnceFromTheNewest)
     }
 }
 
-// The caption names the file by its full path, as the window's dialog gives it.
-struct PathCase {
+// The caption names the file by its full path as the window's dialog gives it: a
+// ".." is taken out, as the window takes it out of a name given at its start.
+struct CaptionPathCase {
     const char* name;
-    std::string argument;
-    std::string expected;  // relative to the current folder unless absolute
-    // On Windows the path is on the current drive, with backslashes, and the system
-    // itself takes ".." away (a link on the path does not change where it goes).
-    const char* expectedOnWindows = nullptr;  // when not just `expected` so written
+    std::string argument;  // under the archive's folder, which holds "sub/" and "a.dat"
 };
 
-class FullPath : public ::testing::TestWithParam<PathCase> {};
+class CaptionPath : public ::testing::TestWithParam<CaptionPathCase> {};
 
-TEST_P(FullPath, IsAbsoluteWithoutDotParts)
+TEST_P(CaptionPath, IsTheWindowsFullPath)
 {
-    const std::filesystem::path cwd = std::filesystem::current_path();
-#ifdef _WIN32
-    std::string expected = GetParam().expectedOnWindows ? GetParam().expectedOnWindows : GetParam().expected;
-    std::replace(expected.begin(), expected.end(), '/', '\\');
-    expected = expected.front() == '\\' ? cwd.root_name().string() + expected : (cwd / expected).string();
-#else
-    const std::string expected =
-        GetParam().expected.front() == '/' ? GetParam().expected : (cwd / GetParam().expected).string();
-#endif
-    EXPECT_EQ(FullPathFor(GetParam().argument, {}), expected);
+    const TempArchiveFile file(YoungArchive(), "a.dat");
+    const std::filesystem::path folder = file.path().parent_path();
+    std::filesystem::create_directory(folder / "sub");
+    const CliRun run = RunWith({"--block", "1", Utf8OfPath(folder) + GetParam().argument});
+    ASSERT_EQ(run.Status, kExitOk) << run.Err;
+    EXPECT_EQ(run.Out.substr(0, run.Out.find('\n')), PlainCaption(file.pathString()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Arguments, FullPath,
-                         ::testing::Values(PathCase{"absolute", "/srv/site 1/arhiv1.dat", "/srv/site 1/arhiv1.dat"},
-                                           PathCase{"relative", "arhiv1.dat", "arhiv1.dat"},
-                                           PathCase{"dot_parts_dropped", "./a/./arhiv1.dat", "a/arhiv1.dat"},
-                                           PathCase{"dotdot_kept", "/srv/a/../arhiv1.dat", "/srv/a/../arhiv1.dat",
-                                                    "/srv/arhiv1.dat"},
-                                           PathCase{"doubled_slash", "/srv//arhiv1.dat", "/srv/arhiv1.dat"}),
+INSTANTIATE_TEST_SUITE_P(Arguments, CaptionPath,
+                         ::testing::Values(CaptionPathCase{"plain", "/a.dat"},
+                                           CaptionPathCase{"dot_parts", "/./sub/./../a.dat"},
+                                           CaptionPathCase{"dotdot", "/sub/../a.dat"},
+                                           CaptionPathCase{"doubled_separators", "//sub//..//a.dat"}),
                          CaseName);
 
 }  // namespace
