@@ -315,7 +315,10 @@ std::string JsonDocument(const ReportDocument& document, const std::string& arch
             object.put(kCellKeys[column]);
             cell.clear();
             AppendRecordCell(cell, record, column);
-            object.formatterString(cell);
+            if (cell.empty())
+                object.put(kJsonNull);  // as csv's empty field
+            else
+                object.formatterString(cell);
         }
         object.put(",\"entry_number\":");
         if (entry.Kind == EntryKind::None)

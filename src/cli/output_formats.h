@@ -6,7 +6,9 @@
 //   archive       the archive's full path, as in the caption (csv: every row; json: once)
 //   offset        the record's slot: its byte offset in the ring, 0 to 7,928
 //   code          the event code, a number; empty (null) for a blank slot
-//   event, entry, time, date   the table's four texts, unchanged
+//   event, entry, time, date   the table's four texts, unchanged; empty (null) where
+//                 the table's cell is empty (all four of a blank slot, all but the
+//                 event of an incorrect record)
 //   entry_number  the entry as a number, as the table shows it; empty (null) when none
 //   entry_kind    "вход", "ФБ" or "реле"; empty (null) when none
 //   datetime      "YYYY-MM-DDThh:mm:ss" when the record's fields form a valid date and

@@ -88,6 +88,9 @@ const SelectionCase kSelections[] = {
     {"date_further_back", {"--date", "25.09.19"}, [](ViewState& s) { s.SearchDate = "25.09.19"; s.DateSearchPending = true; }},
 };
 
+// A table cell in json: its text, null when it is empty.
+nlohmann::json cellValue(const std::string& cell) { return cell.empty() ? nlohmann::json() : nlohmann::json(cell); }
+
 class SelectionReport : public ::testing::TestWithParam<SelectionCase> {
 protected:
     SelectionReport() : file_(MixedArchive(), "mixed.dat") {}
@@ -142,10 +145,10 @@ TEST_P(SelectionReport, JsonGivesEachRecordsSlotBytesAndTexts)
                                                   archive.begin() + static_cast<std::ptrdiff_t>(offset + kRecordBytes));
         EXPECT_EQ(record.at("bytes").get<std::vector<std::uint8_t>>(), slotBytes) << "row " << i;
         const RecordCells cells = RecordCellTexts((*view.Rows)[i]);
-        EXPECT_EQ(record.at("event"), cells[0]);
-        EXPECT_EQ(record.at("entry"), cells[1]);
-        EXPECT_EQ(record.at("time"), cells[2]);
-        EXPECT_EQ(record.at("date"), cells[3]);
+        EXPECT_EQ(record.at("event"), cellValue(cells[0]));
+        EXPECT_EQ(record.at("entry"), cellValue(cells[1]));
+        EXPECT_EQ(record.at("time"), cellValue(cells[2]));
+        EXPECT_EQ(record.at("date"), cellValue(cells[3]));
     }
 }
 
