@@ -157,7 +157,7 @@ std::string ListFailureLine(const std::string& list, FileFailure reason)
 
 std::string EmptyListLine(const std::string& list)
 {
-    return line(list, "в " + std::string(kFileList) + " нет ни одного имени файла");
+    return line(list, "в списке файлов (--files-from) нет ни одного имени файла");
 }
 
 std::string RenamedOutputLine(const std::string& typed, const std::string& ownName, const std::string& name)

@@ -1,6 +1,7 @@
 // ortin4report's command line, outputs and error paths.
 
 #include "cli_fixtures.h"
+#include "cli_messages.h"
 #include "cli_run.h"
 #include "output_formats.h"
 
@@ -319,6 +320,52 @@ INSTANTIATE_TEST_SUITE_P(
                       PreviousCase{"no_bytes", "E", "", "в файле нет ни одного байта"},
                       PreviousCase{"empty_standard_input", "-", "", "на стандартном вводе нет ни одного байта"}),
     CaseName);
+
+// ---- control characters in names ----------------------------------------------------
+
+struct ShownCase {
+    const char* name;
+    std::string path;
+    std::string shown;
+};
+
+class Shown : public ::testing::TestWithParam<ShownCase> {};
+
+TEST_P(Shown, KeepsTheNameOnItsLine)
+{
+    EXPECT_EQ(ShownPath(GetParam().path), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, Shown,
+                         ::testing::Values(ShownCase{"plain", "/srv/объект 1/a.dat", "/srv/объект 1/a.dat"},
+                                           ShownCase{"line_breaks_and_tab", "a\nb\r\tc", "a\\nb\\r\\tc"},
+                                           ShownCase{"other_controls", std::string("a\x01\x1B\x7F\0", 5),
+                                                     "a\\x01\\x1B\\x7F\\x00"},
+                                           ShownCase{"windows_backslashes_as_they_are", "C:\\a\\b.dat",
+                                                     "C:\\a\\b.dat"}),
+                         CaseName);
+
+TEST(ControlCharacters, AreShownEscapedInCaptionsAndMessages)
+{
+    const TempArchiveFile archive(YoungArchive(), "a.dat");
+    const std::string folder = Utf8OfPath(archive.path().parent_path());
+    const std::string missing = folder + "/x\ty\n.dat";
+    const CliRun failed = RunWith({missing});
+    EXPECT_EQ(failed.Status, kExitFileFailed);
+    EXPECT_EQ(failed.Err, "ortin4report: " + folder + "/x\\ty\\n.dat: Архив не удается открыть: нет такого файла\n");
+#ifndef _WIN32
+    // Windows names hold no control characters.
+    const TempArchiveFile broken(YoungArchive(), "a\nb.dat");
+    const std::string shown = Utf8OfPath(broken.path().parent_path()) + "/a\\nb.dat";
+    const CliRun run = RunWith({"--block", "1", broken.pathString()});
+    ASSERT_EQ(run.Status, kExitOk) << run.Err;
+    EXPECT_EQ(run.Out.substr(0, run.Out.find('\n')), "Архив: файл " + shown);
+    // json holds the name itself, and the caption as the report shows it.
+    const auto json = nlohmann::json::parse(RunWith({"--format", "json", broken.pathString()}).Out);
+    EXPECT_EQ(json.at("archive"), broken.pathString());
+    EXPECT_EQ(json.at("caption"), "Архив: файл " + shown);
+#endif
+}
 
 // ---- the archives are never written ---------------------------------------------
 
