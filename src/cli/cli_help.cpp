@@ -239,7 +239,7 @@ constexpr std::string_view kExamples =
     "  ortin4report --since proshlyj.dat --format json novyj.dat\n"
     "  cat arhiv1.dat | ortin4report --check --format json -\n"
     "  ortin4report --encoding cp1251 -o otchety/ site/*.dat\n"
-    "  find site -name '*.dat' | ortin4report --format csv --files-from - > vse.csv\n";
+    "  printf '%s\\n' site/*.dat | ortin4report --format csv --files-from - >vse.csv\n";
 #endif
 
 constexpr std::string_view kShortHelp =

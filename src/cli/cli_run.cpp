@@ -124,8 +124,8 @@ Archives archivesOf(const CliOptions& options, std::istream& in)
         archives.ListFailure = ListFailureLine(*options.FilesFrom, list.Failure);
     else if (list.Names.empty())
         archives.ListFailure = EmptyListLine(*options.FilesFrom);
-    archives.Paths.insert(archives.Paths.end(), std::make_move_iterator(list.Names.begin()),
-                          std::make_move_iterator(list.Names.end()));
+    for (std::string& name : list.Names)
+        archives.Paths.push_back(isStandardInput(name) ? "./-" : std::move(name));  // a file named "-"
     return archives;
 }
 
@@ -441,33 +441,82 @@ std::optional<LoadResult> previousReadout(const CliOptions& options, const std::
     return previous;
 }
 
+// The output made ready before any archive is read (see OutputSink::open): its sink,
+// or none with the exit status when it is refused or cannot be written.
+struct PreparedOutput {
+    std::optional<OutputSink> Sink;
+    int Status = kExitOk;
+};
+
+PreparedOutput prepareOutput(const CliOptions& options, const std::vector<std::string>& archives,
+                             const ArchiveIdentities& inputs, std::ostream& out, std::ostream& err)
+{
+    const OutputSink::Kind kind = OutputSink::KindFor(options.Output);
+    const fs::path path = kind == OutputSink::Kind::Stream ? fs::path() : PathFromUtf8(*options.Output);
+    if (kind == OutputSink::Kind::File && inputs.contains(path))
+        return {std::nullopt, usage(err, "-o указывает на один из файлов архивов, а они не перезаписываются")};
+    const bool csv = options.Format == OutputFormat::Csv && options.Mode != Selection::Check;
+    PreparedOutput prepared;
+    prepared.Sink.emplace(out, kind, path,
+                          kind == OutputSink::Kind::Folder ? OutputFileNames(archives, options) : std::vector<std::string>(),
+                          csv ? CsvHeader(options.Bom) : std::string());
+    const WriteFailure failure = prepared.Sink->open();
+    if (failure == WriteFailure::None)
+        return prepared;
+    RunStatus status;
+    if (kind == OutputSink::Kind::Folder) {
+        err << FolderFailedLine(prepared.Sink->outputName(), failure);
+        status.noteWriteFailed();
+    } else {
+        noteWriteFailure(*prepared.Sink, prepared.Sink->outputName(), failure, status, err);
+    }
+    return {std::nullopt, status.exitStatus()};
+}
+
+// Hands each input's result to the error stream and the output, in input order; false,
+// to stop the run, once the output cannot be written.
+class ResultWriter {
+public:
+    ResultWriter(const CliOptions& options, const std::vector<std::string>& archives, OutputSink& sink,
+                 RunStatus& status, std::ostream& err)
+        : archives_(archives), sink_(sink), status_(status), err_(err), extension_(extensionFor(options))
+    {
+    }
+
+    bool operator()(std::size_t index, FileResult result)
+    {
+        const std::string& typed = archives_[index];
+        err_ << result.Messages;
+        status_.note(result.Outcome);
+        if (result.Refused)
+            return true;
+        if (sink_.isFolder() && sink_.fileName(index) != ownOutputName(typed, extension_))
+            err_ << RenamedOutputLine(typed, ownOutputName(typed, extension_), sink_.fileName(index));
+        const WriteFailure failure = sink_.write(index, result.Bytes);
+        if (failure == WriteFailure::None)
+            return true;
+        noteWriteFailure(sink_, sink_.targetName(index), failure, status_, err_);
+        return false;
+    }
+
+private:
+    const std::vector<std::string>& archives_;
+    OutputSink& sink_;
+    RunStatus& status_;
+    std::ostream& err_;
+    std::string extension_;
+};
+
 int run(const CliOptions& options, std::istream& in, std::ostream& out, std::ostream& err)
 {
     const Archives archives = archivesOf(options, in);
-
-    // Where to write, decided, checked and made ready before any archive is read.
-    const OutputSink::Kind kind = OutputSink::KindFor(options.Output);
-    const fs::path outputPath = kind == OutputSink::Kind::Stream ? fs::path() : PathFromUtf8(*options.Output);
     // Only an output to files needs to know which files the inputs are.
-    const ArchiveIdentities inputs(kind == OutputSink::Kind::Stream ? std::vector<std::string>()
-                                                                    : filesRead(options, archives.Paths));
-    if (kind == OutputSink::Kind::File && inputs.contains(outputPath))
-        return usage(err, "-o указывает на один из файлов архивов, а они не перезаписываются");
-    std::vector<std::string> names;
-    if (kind == OutputSink::Kind::Folder)
-        names = OutputFileNames(archives.Paths, options);
-    const bool csv = options.Format == OutputFormat::Csv && options.Mode != Selection::Check;
-    OutputSink sink(out, kind, outputPath, names, csv ? CsvHeader(options.Bom) : std::string());
-    RunStatus status;
-    if (const WriteFailure failure = sink.open(); failure != WriteFailure::None) {
-        if (kind == OutputSink::Kind::Folder) {
-            err << FolderFailedLine(sink.outputName(), failure);
-            status.noteWriteFailed();
-        } else {
-            noteWriteFailure(sink, sink.outputName(), failure, status, err);
-        }
-        return status.exitStatus();
-    }
+    const ArchiveIdentities inputs(OutputSink::KindFor(options.Output) == OutputSink::Kind::Stream
+                                       ? std::vector<std::string>()
+                                       : filesRead(options, archives.Paths));
+    PreparedOutput output = prepareOutput(options, archives.Paths, inputs, out, err);
+    if (!output.Sink)
+        return output.Status;
     if (!archives.ListFailure.empty()) {
         err << archives.ListFailure;
         return kExitFileFailed;
@@ -482,30 +531,16 @@ int run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
     if (options.Mode == Selection::Since && !(previous = previousReadout(options, stdinInput, err)))
         return kExitFileFailed;
 
+    // The inputs are worked on several at once, while this thread writes their outputs
+    // and messages in the order of the inputs as soon as each is ready.
     std::error_code noFolder;
     const std::string folder = Utf8OfPath(fs::current_path(noFolder));
     const RunContext context{options, archives.Paths, folder, previous, stdinInput};
-    const std::string extension = extensionFor(options);
-
-    // The inputs are worked on several at once, while this thread writes their outputs
-    // and messages in the order of the inputs as soon as each is ready.
+    const OutputSink& sink = *output.Sink;
+    RunStatus status;
     const std::size_t count = archives.Paths.size();
-    const auto work = [&](std::size_t index) { return processOne(context, index, sink, inputs); };
-    const auto write = [&](std::size_t index, FileResult result) {
-        const std::string& typed = archives.Paths[index];
-        err << result.Messages;
-        status.note(result.Outcome);
-        if (result.Refused)
-            return true;
-        if (sink.isFolder() && names[index] != ownOutputName(typed, extension))
-            err << RenamedOutputLine(typed, ownOutputName(typed, extension), names[index]);
-        const WriteFailure failure = sink.write(index, result.Bytes);
-        if (failure == WriteFailure::None)
-            return true;
-        noteWriteFailure(sink, sink.targetName(index), failure, status, err);
-        return false;
-    };
-    ForEachInOrder(count, WorkersFor(count), work, write);
+    ForEachInOrder(count, WorkersFor(count), [&](std::size_t index) { return processOne(context, index, sink, inputs); },
+                   ResultWriter(options, archives.Paths, *output.Sink, status, err));
     return status.exitStatus();
 }
 

@@ -42,6 +42,8 @@ public:
 
     bool isFolder() const { return kind_ == Kind::Folder; }
     bool isStream() const { return kind_ == Kind::Stream; }
+    // The name of input `index`'s file in the folder.
+    const std::string& fileName(std::size_t index) const { return names_[index]; }
     // The path written for input `index`; "-" for the stream.
     std::filesystem::path target(std::size_t index) const;
     std::string targetName(std::size_t index) const;
