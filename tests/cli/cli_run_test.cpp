@@ -64,6 +64,12 @@ const UsageCase kUsageCases[] = {
     {"date_not_in_a_leap_year", {"--date", "29.02.23", "A"}, "--date: нужна дата вида ДД.ММ.ГГ, например 24.05.18, а не «29.02.23»"},
     {"standard_input_as_archive_and_list", {"--files-from", "-", "-"}, "стандартный ввод («-») можно прочитать только один раз"},
     {"files_from_without_value", {"A", "--files-from"}, "--files-from: нет значения"},
+#ifdef _WIN32
+    // What cmd leaves of -o "my rep\" A: a quote, and the archive swallowed.
+    {"output_folder_with_a_backslash_before_its_quote", {"-o", "my rep\" A"},
+     "-o: в пути кавычка: «\\» перед закрывающей кавычкой читается как кавычка; пишите папку с «/» на конце "
+     "(\"D:\\Мои отчеты/\") или без кавычек"},
+#endif
 };
 
 class UsageError : public ::testing::TestWithParam<UsageCase> {};
@@ -99,6 +105,20 @@ TEST(Help, PrintsTheRussianHelpAndSucceeds)
         EXPECT_EQ(run.Out, std::string(HelpText()));
         EXPECT_EQ(run.Err, "");
     }
+    // After "--" it is an archive's name.
+    EXPECT_EQ(RunWith({"--", "--help"}).Status, kExitFileFailed);
+}
+
+TEST(Help, GivesThisSystemsExamples)
+{
+    const std::string help(HelpText());
+#ifdef _WIN32
+    EXPECT_NE(help.find("site\\*.dat"), std::string::npos);
+    EXPECT_EQ(help.find("cat "), std::string::npos);
+    EXPECT_EQ(help.find("site/"), std::string::npos);
+#else
+    EXPECT_NE(help.find("site/*.dat"), std::string::npos);
+#endif
 }
 
 // ---- file failures ------------------------------------------------------------
