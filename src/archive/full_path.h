@@ -16,7 +16,8 @@ namespace ortin {
 // A path that ends in a separator, ".", or ".." keeps a final separator: it names a
 // folder ("/a/b/." is "/a/b/"); an empty `path` is the current folder with a final
 // separator. On Windows the separators become backslashes; a path with a root but
-// no drive ("\a") is on the current folder's drive.
+// no drive ("\a") is on the current folder's drive (or its share); a UNC path
+// ("\\server\share\a") keeps its server and share, and ".." does not climb above them.
 std::string FullPath(std::string_view path, std::string_view currentDirectory);
 
 }  // namespace ortin

@@ -5,6 +5,7 @@
 
 // Std
 #include <algorithm>
+#include <filesystem>
 #include <utility>
 
 #ifdef _WIN32
@@ -48,6 +49,19 @@ WriteFailure failureOfError(DWORD error)
     default:
         return WriteFailure::Other;
     }
+}
+
+// Windows says "path not found" both for a missing folder and for a file where a
+// folder should be: the nearest part of the path that exists tells them apart.
+WriteFailure missingFolderOf(const std::wstring& path)
+{
+    std::filesystem::path part(path);
+    for (part = part.parent_path(); part.has_relative_path(); part = part.parent_path()) {
+        const DWORD attributes = GetFileAttributesW(part.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES)
+            return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? WriteFailure::NoFolder : WriteFailure::NotAFolder;
+    }
+    return WriteFailure::NoFolder;
 }
 #else
 WriteFailure failureOfErrno(int error)
@@ -117,6 +131,8 @@ OutputFile OutputFile::create(const std::string& path)
         const DWORD attributes = GetFileAttributesW(wide.c_str());
         const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         file.failure_ = folder ? WriteFailure::IsFolder : failureOfError(error);
+        if (file.failure_ == WriteFailure::NoFolder)
+            file.failure_ = missingFolderOf(wide);
         return file;
     }
     file.handle_ = handle;

@@ -62,6 +62,9 @@ TEST(FullPathTest, WindowsFormsOfARoot)
     EXPECT_EQ(FullPath("\\a\\b.dat", "D:\\work"), "D:\\a\\b.dat");  // the current folder's drive
     EXPECT_EQ(FullPath("E:/x/../b.dat", "D:\\work"), "E:\\b.dat");
     EXPECT_EQ(FullPath("\\\\server\\share\\a\\..\\b.dat", "D:\\work"), "\\\\server\\share\\b.dat");
+    EXPECT_EQ(FullPath("//server/share/../b.dat", "D:\\work"), "\\\\server\\share\\b.dat");
+    EXPECT_EQ(FullPath("a\\..\\b.dat", "\\\\server\\share\\work"), "\\\\server\\share\\work\\b.dat");
+    EXPECT_EQ(FullPath("\\b.dat", "\\\\server\\share\\work"), "\\\\server\\share\\b.dat");
 }
 #endif
 

@@ -130,6 +130,7 @@ TEST_F(FilesFrom, AListedFileThatFailsIsToldAsATypedOne)
 TEST_F(FilesFrom, WildcardsStandForTheMatchingFilesInNameOrder)
 {
     const fs::path folder = one_.path().parent_path();
+    fs::copy_file(two_.path(), folder / PathFromUtf8("два.dat"));
     std::ofstream(folder / "notes.txt") << "x";
     fs::create_directory(folder / "folder.dat");
     const std::string pattern = Utf8OfPath(folder) + "\\*.DAT";
@@ -141,7 +142,7 @@ TEST_F(FilesFrom, WildcardsStandForTheMatchingFilesInNameOrder)
 
     const CliRun run = RunWith({pattern});
     EXPECT_EQ(run.Status, kExitOk) << run.Err;
-    EXPECT_EQ(run.Out, RunWith({one_.pathString(), two_.pathString()}).Out);
+    EXPECT_EQ(run.Out, RunWith({Utf8OfPath(folder / "one.dat"), Utf8OfPath(folder / PathFromUtf8("два.dat"))}).Out);
 }
 #endif
 
