@@ -10,6 +10,7 @@
 #include "archive_check.h"
 #include "archive_file.h"
 #include "output_formats.h"
+#include "record_texts.h"
 
 // Std
 #include <algorithm>
@@ -48,8 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(check.OutOfRangeRecords + check.BlankRecords + check.IncorrectRecords <= kRingRecords,
                 "a record is counted once among blank, incorrect and out of range");
         Require(check.BackwardsRecords < kRingRecords, "the newest dated record cannot run backwards");
-        Require(check.NewestDateTime.has_value() == check.OldestDateTime.has_value(),
+        Require(check.NewestDated.has_value() == check.OldestDated.has_value(),
                 "a newest dated record exactly when an oldest one");
+        Require(!check.NewestDated || (IsoDateTime(*check.NewestDated) && IsoDateTime(*check.OldestDated)),
+                "the newest and the oldest dated record have an ISO date-time");
     }
     if (size != kFileBytes || !check.WriteOffsetInRange)
         Require(check.damaged(), "a wrong size or write position is damage");

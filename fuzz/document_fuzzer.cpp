@@ -96,6 +96,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const EntryRef entry = EntryOf(r);
         Require(record.at("entry_kind").is_null() == (entry.Kind == EntryKind::None),
                 "json: an entry kind exactly when the table names an entry");
+        const RecordCells cells = RecordCellTexts(r);
+        const char* const keys[] = {"event", "entry", "time", "date"};
+        for (std::size_t column = 0; column < kCellCount; ++column) {
+            const auto& value = record.at(keys[column]);
+            Require(cells[column].empty() ? value.is_null() : value == cells[column],
+                    "json: a cell's text, null exactly when the table's cell is empty");
+        }
     }
 
     return 0;

@@ -18,6 +18,10 @@ _ortin4report()
             _filedir dat
             return
             ;;
+        --files-from)
+            _filedir
+            return
+            ;;
         -o | --output)
             _filedir
             return
@@ -30,7 +34,7 @@ _ortin4report()
 
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--block --entry --date --since --check --format
-            --bom --encoding -o --output -h --help --version' -- "$cur"))
+            --bom --encoding -o --output --files-from -h --help --version' -- "$cur"))
         return
     fi
     _filedir dat

@@ -1,5 +1,6 @@
 #include "start_arguments.h"
 
+#include "full_path.h"
 #include "utf8_path.h"
 
 // Std
@@ -74,13 +75,9 @@ StartRequest DecideStartArguments(const std::vector<std::string>& args)
 
 FileChoice DecideStartFile(std::string_view path, std::string_view currentDirectory, bool isDirectory)
 {
-    std::filesystem::path full = PathFromUtf8(path);
-    if (!full.is_absolute())
-        full = PathFromUtf8(currentDirectory) / full;
-    full = full.lexically_normal();
-    const std::string name = Utf8OfPath(full);
+    const std::string name = FullPath(path, currentDirectory);
     // No file name: an empty path, or one that ends in a separator (a backslash too on Windows).
-    if (isDirectory || !full.has_filename()) {
+    if (isDirectory || !PathFromUtf8(name).has_filename()) {
         FileChoice refused;
         refused.Outcome = FileChoice::Kind::WrongExtension;
         refused.FileName = name;

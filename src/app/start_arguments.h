@@ -33,9 +33,8 @@ struct StartRequest {
 StartRequest DecideStartArguments(const std::vector<std::string>& args);
 
 // The archive file named on the command line, recorded as the file choice records a
-// name that the open dialog returns: `path` made absolute against `currentDirectory`
-// and cleaned ("." and ".." taken out, doubled "/" joined, as the dialog returns a
-// full path), then DecideFileChoice. The dialog never returns a folder, so a name
+// name that the open dialog returns: FullPath(path, currentDirectory) (see
+// full_path.h), then DecideFileChoice. The dialog never returns a folder, so a name
 // that `isDirectory` or that ends in a separator (an empty name too) is refused as
 // WrongExtension with that name, as a wrong extension is.
 FileChoice DecideStartFile(std::string_view path, std::string_view currentDirectory, bool isDirectory);

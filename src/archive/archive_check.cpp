@@ -2,8 +2,8 @@
 
 // lib
 #include "archive_image.h"
+#include "calendar_day.h"
 #include "file_access.h"
-#include "record_texts.h"
 
 // Std
 #include <algorithm>
@@ -17,7 +17,8 @@ namespace {
 
 bool outOfRange(const ArchiveRecord& r)
 {
-    return (!HasNoTime(r) && !TimeInRange(r)) || (!HasNoDate(r) && !DateInRange(r));
+    const bool dateValid = DateInRange(r) && IsCalendarDay(r.Day, r.Month, r.Year);
+    return (!HasNoTime(r) && !TimeInRange(r)) || (!HasNoDate(r) && !dateValid);
 }
 
 auto dateTimeKey(const ArchiveRecord& r) { return std::tuple(r.Year, r.Month, r.Day, r.Hours, r.Minutes, r.Seconds); }
@@ -66,10 +67,10 @@ ArchiveCheck checkContent(std::span<const std::uint8_t> head, std::uint64_t file
         }
         if (outOfRange(record))
             ++check.OutOfRangeRecords;
-        if (DateTimeInRange(record)) {
-            if (!check.NewestDateTime)
-                check.NewestDateTime = FormatRecordDateTime(record);
-            check.OldestDateTime = FormatRecordDateTime(record);
+        if (DateTimeIsMoment(record)) {
+            if (!check.NewestDated)
+                check.NewestDated = record;
+            check.OldestDated = record;
             if (newerWithTime && dateTimeKey(record) > dateTimeKey(*newerWithTime))
                 ++check.BackwardsRecords;
             newerWithTime = record;

@@ -9,12 +9,13 @@
 //
 // Out of range: a record, neither blank nor incorrect, whose time (hours 0..23,
 // minutes and seconds 0..59) or date (day 1..31, month 1..12, year 1..99) holds a
-// value outside those ranges; a time or a date whose three bytes are all 255 has
+// value outside those ranges, or whose date is no day of the calendar (30.02.24,
+// 29.02.23; see calendar_day.h); a time or a date whose three bytes are all 255 has
 // no value and is not out of range.
 // Runs backwards: walking the ring from the newest record to the oldest over the
-// records with an in-range time and date (the others are passed over), a record
-// whose date-time is later than that of the nearest newer such record: the clock
-// was set back, or the record is damaged.
+// records whose date-time is a moment (DateTimeIsMoment; the others are passed
+// over), a record whose date-time is later than that of the nearest newer such
+// record: the clock was set back, or the record is damaged.
 
 #include "archive_file.h"
 #include "file_access.h"
@@ -41,10 +42,10 @@ struct ArchiveCheck {
     std::size_t IncorrectRecords = 0;
     std::size_t OutOfRangeRecords = 0;
     std::size_t BackwardsRecords = 0;
-    // FormatRecordDateTime of the newest and of the oldest record, in ring order,
-    // that has an in-range time and date; none when there is no such record.
-    std::optional<std::string> NewestDateTime;
-    std::optional<std::string> OldestDateTime;
+    // The newest and the oldest record, in ring order, whose date-time is a moment
+    // (DateTimeIsMoment); none when there is no such record.
+    std::optional<ArchiveRecord> NewestDated;
+    std::optional<ArchiveRecord> OldestDated;
 
     bool damaged() const;
     bool operator==(const ArchiveCheck&) const = default;

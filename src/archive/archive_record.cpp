@@ -1,5 +1,7 @@
 #include "archive_record.h"
 
+#include "calendar_day.h"
+
 namespace ortin {
 
 std::array<std::uint8_t, kRecordBytes> ArchiveRecord::toBytes() const
@@ -15,6 +17,8 @@ bool DateInRange(const ArchiveRecord& r)
 }
 
 bool DateTimeInRange(const ArchiveRecord& r) { return TimeInRange(r) && DateInRange(r); }
+
+bool DateTimeIsMoment(const ArchiveRecord& r) { return DateTimeInRange(r) && IsCalendarDay(r.Day, r.Month, r.Year); }
 
 bool DateHasTwoDigitFields(const ArchiveRecord& r) { return r.Day <= 99 && r.Month <= 99 && r.Year <= 99; }
 

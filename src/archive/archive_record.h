@@ -60,6 +60,9 @@ bool TimeInRange(const ArchiveRecord& record);
 bool DateInRange(const ArchiveRecord& record);
 // Both of the above.
 bool DateTimeInRange(const ArchiveRecord& record);
+// Both of the above, and the date a day of the calendar (IsCalendarDay): not 31.04,
+// not 29.02 of a year that is not a leap year. Only such a date-time is a moment.
+bool DateTimeIsMoment(const ArchiveRecord& record);
 // Day, month and year each 0..99, so each has a two-digit form.
 bool DateHasTwoDigitFields(const ArchiveRecord& record);
 

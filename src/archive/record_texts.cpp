@@ -1,7 +1,8 @@
 #include "record_texts.h"
 
+#include "calendar_day.h"
+
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <stdexcept>
 
@@ -63,8 +64,6 @@ constexpr std::string_view kNoTimeText = " ";
 constexpr std::string_view kInputWord = "вход";
 constexpr std::string_view kFunctionBlockWord = "ФБ";
 constexpr std::string_view kRelayWord = "реле";
-// The device writes the year as two digits of the years 2000 to 2099.
-constexpr int kFirstYear = 2000;
 constexpr std::uint8_t kFirstThreeDigitValue = 100;
 
 constexpr std::string_view kTwoDigits =
@@ -386,11 +385,7 @@ std::string RecordDateText(const ArchiveRecord& record)
 
 bool AppendIsoDateTime(std::string& out, const ArchiveRecord& record)
 {
-    if (IsBlankRecord(record) || IsIncorrectRecord(record) || !DateTimeInRange(record))
-        return false;
-    const std::chrono::year_month_day date{std::chrono::year{kFirstYear + record.Year},
-                                           std::chrono::month{record.Month}, std::chrono::day{record.Day}};
-    if (!date.ok())
+    if (IsBlankRecord(record) || IsIncorrectRecord(record) || !DateTimeIsMoment(record))
         return false;
     CellBuffer iso;
     iso.decimal(static_cast<unsigned>(kFirstYear + record.Year) / 100);

@@ -6,14 +6,25 @@ namespace ortin::cli {
 
 namespace {
 
+constexpr char kFirstPrintable = 0x20;
+constexpr char kDelete = 0x7F;
+constexpr std::string_view kHexDigits = "0123456789ABCDEF";
+constexpr std::string_view kPreviousReadout = "прежнее считывание (--since): ";
+constexpr std::string_view kFileList = "список файлов (--files-from)";
+
 std::string line(std::string_view typed, std::string_view text)
 {
     std::string out(kProgramPrefix);
-    out += typed;
+    out += ShownPath(typed);
     out += ": ";
     out += text;
     out += '\n';
     return out;
+}
+
+std::string_view noBytesText(std::string_view typed)
+{
+    return typed == kStandardStream ? "на стандартном вводе нет ни одного байта" : "в файле нет ни одного байта";
 }
 
 std::string targetName(const std::string& target)
@@ -22,6 +33,30 @@ std::string targetName(const std::string& target)
 }
 
 }  // namespace
+
+std::string ShownPath(std::string_view path)
+{
+    std::string shown;
+    shown.reserve(path.size());
+    for (const char c : path) {
+        if (c >= kFirstPrintable && c != kDelete) {
+            shown += c;
+        } else if (c == '\n') {
+            shown += "\\n";
+        } else if (c == '\r') {
+            shown += "\\r";
+        } else if (c == '\t') {
+            shown += "\\t";
+        } else if (static_cast<unsigned char>(c) < 0x80) {
+            shown += "\\x";
+            shown += kHexDigits[static_cast<unsigned char>(c) >> 4];
+            shown += kHexDigits[static_cast<unsigned char>(c) & 0xF];
+        } else {
+            shown += c;  // a byte of a multi-byte character
+        }
+    }
+    return shown;
+}
 
 std::string_view FailureReasonText(FileFailure reason)
 {
@@ -37,6 +72,29 @@ std::string_view FailureReasonText(FileFailure reason)
     case FileFailure::ReadError:
         return "ошибка чтения";
     case FileFailure::None:
+        break;
+    }
+    return {};
+}
+
+std::string_view WriteFailureText(WriteFailure reason)
+{
+    switch (reason) {
+    case WriteFailure::DiskFull:
+        return "диск заполнен";
+    case WriteFailure::NoPermission:
+        return "нет прав на запись";
+    case WriteFailure::NoFolder:
+        return "нет такой папки";
+    case WriteFailure::IsFolder:
+        return "это папка";
+    case WriteFailure::NotAFolder:
+        return "на пути файл, а не папка";
+    case WriteFailure::ClosedPipe:
+        return "канал закрыт";
+    case WriteFailure::Other:
+        return "ошибка записи";
+    case WriteFailure::None:
         break;
     }
     return {};
@@ -58,14 +116,53 @@ std::string ShortFileLine(const std::string& typed, std::uint64_t fileBytes)
                            + ", недостающие байты считаются нулевыми");
 }
 
+std::string EmptyInputLine(const std::string& typed) { return line(typed, noBytesText(typed)); }
+
 std::string NoOverlapLine(const std::string& typed, const std::string& previousTyped)
 {
-    return line(typed, "не перекрывается с " + previousTyped + ", выводится весь архив");
+    return line(typed, "не перекрывается с " + ShownPath(previousTyped) + ", выводится весь архив");
+}
+
+std::string PreviousIsNewerLine(const std::string& typed, const std::string& previousTyped)
+{
+    return line(typed, "прежнее считывание " + ShownPath(previousTyped)
+                           + " новее этого архива (файлы перепутаны местами?), выводится весь архив");
 }
 
 std::string NothingNewLine(const std::string& typed, const std::string& previousTyped)
 {
-    return line(typed, "новых записей после " + previousTyped + " нет");
+    return line(typed, "новых записей после " + ShownPath(previousTyped) + " нет");
+}
+
+std::string PreviousFailureLine(const std::string& previousTyped, ViewMessage message, FileFailure reason)
+{
+    std::string text(kPreviousReadout);
+    text += MessageText(message);
+    if (reason != FileFailure::None) {
+        text += ": ";
+        text += FailureReasonText(reason);
+    }
+    return line(previousTyped, text);
+}
+
+std::string PreviousEmptyLine(const std::string& previousTyped)
+{
+    return line(previousTyped, std::string(kPreviousReadout) + std::string(noBytesText(previousTyped)));
+}
+
+std::string ListFailureLine(const std::string& list, FileFailure reason)
+{
+    return line(list, std::string(kFileList) + " не удается прочитать: " + std::string(FailureReasonText(reason)));
+}
+
+std::string EmptyListLine(const std::string& list)
+{
+    return line(list, "в списке файлов (--files-from) нет ни одного имени файла");
+}
+
+std::string RenamedOutputLine(const std::string& typed, const std::string& ownName, const std::string& name)
+{
+    return line(typed, "записан в " + ShownPath(name) + ": имя " + ShownPath(ownName) + " занято другим архивом");
 }
 
 std::string ReplacedCharactersLine(const std::string& typed, std::size_t count)
@@ -75,19 +172,19 @@ std::string ReplacedCharactersLine(const std::string& typed, std::size_t count)
 
 std::string OutputIsArchiveLine(const std::string& typed, const std::string& target)
 {
-    return line(typed, target + " - файл архива, он не перезаписывается");
+    return line(typed, ShownPath(target) + " - файл архива, он не перезаписывается");
 }
 
 std::string CannotProcessLine(const std::string& typed) { return line(typed, "не удается обработать файл"); }
 
-std::string WriteFailedLine(const std::string& target)
+std::string WriteFailedLine(const std::string& target, WriteFailure reason)
 {
-    return std::string(kProgramPrefix) + "не удается записать " + targetName(target) + '\n';
+    return line(targetName(target), "не удается записать: " + std::string(WriteFailureText(reason)));
 }
 
-std::string FolderFailedLine(const std::string& folder)
+std::string FolderFailedLine(const std::string& folder, WriteFailure reason)
 {
-    return std::string(kProgramPrefix) + "не удается создать папку " + folder + '\n';
+    return line(folder, "не удается создать папку: " + std::string(WriteFailureText(reason)));
 }
 
 std::string UsageLines(const std::string& message, std::string_view shortHelp)

@@ -1,9 +1,11 @@
 #pragma once
 // The lines ortin4report writes to standard error: every one starts with
-// "ortin4report: ", names a path as the user typed it, and keeps the window's own
-// message where there is one, with the reason after it.
+// "ortin4report: ", names a path as the user typed it (shown by ShownPath), and keeps
+// the window's own message where there is one, with the reason after it:
+// "ortin4report: PATH: message: reason".
 
 #include "file_access.h"
+#include "output_file.h"
 #include "view_messages.h"
 
 // Std
@@ -17,9 +19,18 @@ inline constexpr std::string_view kProgramPrefix = "ortin4report: ";
 // The name of standard input and output on the command line.
 inline constexpr std::string_view kStandardStream = "-";
 
+// `path` as the captions and the messages show it: each control character (below
+// 0x20, and 0x7F) as "\n", "\r", "\t" or "\xHH", so that a name holding a line
+// break stays on its line; everything else as it is.
+std::string ShownPath(std::string_view path);
+
 // "нет такого файла", "это каталог", "не обычный файл", "нет прав на чтение",
 // "ошибка чтения"; empty for None.
 std::string_view FailureReasonText(FileFailure reason);
+
+// "диск заполнен", "нет прав на запись", "нет такой папки", "это папка", "на пути
+// файл, а не папка", "канал закрыт", "ошибка записи"; empty for None.
+std::string_view WriteFailureText(WriteFailure reason);
 
 // "ortin4report: a.dat: Архив не удается открыть: нет такого файла"; without the
 // reason when it is None.
@@ -28,9 +39,25 @@ std::string FileFailureLine(const std::string& typed, ViewMessage message, FileF
 // A file shorter than the ring and its write position: documented as the window does.
 std::string ShortFileLine(const std::string& typed, std::uint64_t fileBytes);
 
+// An input of no bytes at all (a file, or standard input): not documented.
+std::string EmptyInputLine(const std::string& typed);
+
 // --since's notices about the previous readout `previousTyped`.
 std::string NoOverlapLine(const std::string& typed, const std::string& previousTyped);
+std::string PreviousIsNewerLine(const std::string& typed, const std::string& previousTyped);
 std::string NothingNewLine(const std::string& typed, const std::string& previousTyped);
+// The previous readout could not be read (the window's message and the reason), or
+// holds no bytes: the run stops.
+std::string PreviousFailureLine(const std::string& previousTyped, ViewMessage message, FileFailure reason);
+std::string PreviousEmptyLine(const std::string& previousTyped);
+
+// The list of --files-from could not be read, or names no file.
+std::string ListFailureLine(const std::string& list, FileFailure reason);
+std::string EmptyListLine(const std::string& list);
+
+// In an output folder, the document of `typed` went to `name`, as `ownName` is
+// another input's.
+std::string RenamedOutputLine(const std::string& typed, const std::string& ownName, const std::string& name);
 
 // cp1251 could not hold `count` characters of the output of `typed`.
 std::string ReplacedCharactersLine(const std::string& typed, std::size_t count);
@@ -41,9 +68,10 @@ std::string OutputIsArchiveLine(const std::string& typed, const std::string& tar
 // The work on `typed` failed for want of memory or a converter.
 std::string CannotProcessLine(const std::string& typed);
 
-// The output `target` ("-" for standard output) could not be written or created.
-std::string WriteFailedLine(const std::string& target);
-std::string FolderFailedLine(const std::string& folder);
+// The output `target` ("-" for standard output) could not be written or created,
+// or the output folder could not be created, and why.
+std::string WriteFailedLine(const std::string& target, WriteFailure reason);
+std::string FolderFailedLine(const std::string& folder, WriteFailure reason);
 
 // A wrong command line: the message, then the short help.
 std::string UsageLines(const std::string& message, std::string_view shortHelp);

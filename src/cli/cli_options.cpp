@@ -1,146 +1,117 @@
 #include "cli_options.h"
 
-#include "ortin_version.h"
-#include "utf8_path.h"
-
 // lib
+#include "archive_layout.h"
+#include "calendar_day.h"
+#include "entry_input.h"
+
+// third party
 #include <CLI/CLI.hpp>
 
 // Std
 #include <algorithm>
+#include <array>
 #include <charconv>
-#include <chrono>
-#include <filesystem>
 
 namespace ortin::cli {
 
 namespace {
 
-constexpr std::string_view kHelp =
-    "ortin4report — документирование архивов ОРТИН-4 из командной строки\n"
-    "\n"
-    "Использование:\n"
-    "  ortin4report [параметры] АРХИВ.dat...\n"
-    "\n"
-    "Вместо имени архива можно указать «-»: архив читается из стандартного ввода\n"
-    "(один раз за запуск; в строке заголовка вместо пути стоит «-»). Архивы\n"
-    "открываются только для чтения.\n"
-    "\n"
-    "По умолчанию для каждого файла выводится отчет по всему архиву, такой же,\n"
-    "как в окне программы («Просмотр всего архива»): строка заголовка с полным\n"
-    "путем файла, две пустые строки, строка с названиями столбцов и 992 записи\n"
-    "от самой новой к самой старой; ячейки разделены двумя знаками табуляции.\n"
-    "\n"
-    "Выбор записей (не более одного из параметров):\n"
-    "  --block N         блок N архива, как в окне: 1 — самый новый, 62 — самый старый\n"
-    "  --entry N         все события входа с номером N (от 1 до 255)\n"
-    "  --date ДД.ММ.ГГ   блок, который начинается с самой новой записи этой даты\n"
-    "  --since ПРЕЖНИЙ.dat\n"
-    "                    только записи, добавленные после прежнего считывания\n"
-    "                    того же прибора (см. ниже)\n"
-    "  --check           сводка о целостности файла (см. ниже), текстом или в json\n"
-    "\n"
-    "Вывод:\n"
-    "  --format ФОРМАТ   text (отчет, по умолчанию), csv или json\n"
-    "  --bom             для csv: начать файл с метки порядка байтов UTF-8\n"
-    "  --encoding КОД    utf-8 (по умолчанию) или cp1251; символ, которого нет\n"
-    "                    в cp1251 (например, в пути файла), заменяется знаком «?»\n"
-    "                    с предупреждением; json всегда в utf-8\n"
-    "  -o, --output ПУТЬ записать в файл вместо стандартного вывода («-» —\n"
-    "                    стандартный вывод); если ПУТЬ — папка (существующая или\n"
-    "                    с «/» на конце), для каждого архива в ней создается свой\n"
-    "                    файл: имя архива без расширения и .txt, .csv, .json\n"
-    "                    (.check.txt или .check.json для --check; stdin для «-»);\n"
-    "                    при совпадении имен добавляется -2, -3 и так далее\n"
-    "  -h, --help        эта справка\n"
-    "  --version         версия программы\n"
-    "\n"
-    "Параметр, указанный несколько раз, берет последнее значение.\n"
-    "\n"
-    "csv: по RFC 4180, строки оканчиваются CR LF, поля с кавычками, запятыми или\n"
-    "переводами строк заключаются в кавычки. Первая строка — заголовок\n"
-    "«archive,offset,code,event,entry,time,date,entry_number,entry_kind,datetime»,\n"
-    "он один на весь вывод, даже если архивов несколько. Поля каждой записи:\n"
-    "  archive       полный путь архива, как в строке заголовка отчета\n"
-    "  offset        байтовое смещение записи в кольце (от 0 до 7928)\n"
-    "  code          код события; пусто для пустой записи\n"
-    "  event, entry, time, date\n"
-    "                тексты четырех столбцов таблицы, без изменений (пробелы\n"
-    "                в конце сохраняются)\n"
-    "  entry_number  номер входа, ФБ или реле числом, как в таблице; пусто, если нет\n"
-    "  entry_kind    «вход», «ФБ» или «реле»; пусто, если нет\n"
-    "  datetime      дата и время по ISO 8601 (ГГГГ-ММ-ДДTчч:мм:сс), если поля\n"
-    "                записи образуют допустимые дату и время; иначе пусто\n"
-    "json: один объект на архив, в одну строку: \"archive\", \"caption\" (строка\n"
-    "заголовка) и \"records\": для каждой записи те же поля, что в csv (пусто —\n"
-    "это null), и \"bytes\" (8 байтов записи).\n"
-    "\n"
-    "--since: кольца обоих считываний берутся от самой новой записи к самой\n"
-    "старой. В новом кольце ищется самая длинная цепочка подряд идущих записей,\n"
-    "совпадающая с началом прежнего кольца (его самой новой записью и следующими\n"
-    "за ней). Цепочка из одних пустых записей не в счет; из равных по длине\n"
-    "берется самая близкая к новым записям. Выводятся записи нового кольца,\n"
-    "которые новее этой цепочки, самые новые первыми. Если цепочки нет, об этом\n"
-    "сообщается и выводится весь архив; если новых записей нет, об этом\n"
-    "сообщается и выводится отчет без записей. Если прежний архив пуст,\n"
-    "выводится весь новый архив.\n"
-    "\n"
-    "--check: SHA-256 и размер файла; позиция записи и лежит ли она в допустимых\n"
-    "пределах (кратна 8 от 0 до 7936 или равна 255 — архив пуст); прошла ли\n"
-    "запись полный круг (ячейка, в которую прибор пишет следующей, уже занята);\n"
-    "число пустых записей, некорректных (код события 255) и записей со временем\n"
-    "или датой вне допустимых значений (часы 0–23, минуты и секунды 0–59,\n"
-    "день 1–31, месяц 1–12, год 1–99; три байта 255 означают «нет значения»);\n"
-    "число записей, время которых идет назад (запись старше по кольцу, но с более\n"
-    "поздними датой и временем, чем ближайшая более новая запись с допустимыми\n"
-    "датой и временем: сброс часов); время самой новой и самой старой записи.\n"
-    "Повреждение — это размер файла, отличный от 7940 байтов, позиция записи вне\n"
-    "допустимых пределов, а также хотя бы одна некорректная запись, запись со\n"
-    "временем или датой вне допустимых значений или запись, время которой идет\n"
-    "назад. Записи пустого архива не проверяются.\n"
-    "--check --format json: те же сведения одним объектом json в строку: \"archive\",\n"
-    "\"sha256\", \"file_bytes\", \"write_offset\", \"write_offset_in_range\", \"empty\",\n"
-    "\"wrapped\", \"blank_records\", \"incorrect_records\", \"out_of_range_records\",\n"
-    "\"backwards_records\", \"newest\", \"oldest\", \"damaged\" (для пустого архива\n"
-    "счетчики, \"wrapped\", \"newest\" и \"oldest\" равны null).\n"
-    "\n"
-    "Файл короче 7940 байтов документируется, как в окне программы (недостающие\n"
-    "байты считаются нулевыми), с предупреждением о его размере.\n"
-    "\n"
-    "Коды завершения:\n"
-    "  0  все файлы обработаны\n"
-    "  1  хотя бы один файл не удалось документировать (не открывается, архив\n"
-    "     пуст; сообщение в стандартном потоке ошибок, работа продолжается со\n"
-    "     следующим файлом)\n"
-    "  2  ошибка в командной строке\n"
-    "  3  --check нашел повреждения, а все файлы удалось прочитать\n"
-    "  4  --entry или --date ничего не нашли хотя бы в одном архиве («нет событий»,\n"
-    "     «Указанная дата не найдена»), а остальные файлы обработаны\n"
-    "  5  вывод не удается записать (диск заполнен, канал закрыт, нет папки);\n"
-    "     работа на этом останавливается\n"
-    "\n"
-    "Файлы архивов только читаются и никогда не изменяются.\n"
-    "\n"
-    "Примеры:\n"
-    "  ortin4report arhiv1.dat arhiv2.dat > otchety.txt\n"
-    "  ortin4report --entry 7 --format csv site/*.dat > vhod7.csv\n"
-    "  ortin4report --since proshlyj.dat --format json novyj.dat\n"
-    "  cat arhiv1.dat | ortin4report --check --format json -\n"
-    "  ortin4report --encoding cp1251 -o otchety/ site/*.dat\n";
+constexpr std::string_view kStandardStream = "-";
+constexpr std::string_view kEndOfOptions = "--";
 
-constexpr std::string_view kShortHelp =
-    "Использование: ortin4report [--block N | --entry N | --date ДД.ММ.ГГ |\n"
-    "                             --since ПРЕЖНИЙ.dat | --check]\n"
-    "                            [--format text|csv|json] [--bom]\n"
-    "                            [--encoding utf-8|cp1251] [-o ПУТЬ] АРХИВ.dat|-...\n"
-    "Подробнее: ortin4report --help\n";
+// The options as typed, before their values are checked: none for an option not given.
+struct TypedOptions {
+    std::vector<std::string> Archives;
+    std::optional<std::string> Block;
+    std::optional<std::string> Entry;
+    std::optional<std::string> Date;
+    std::optional<std::string> Since;
+    bool Check = false;
+    std::optional<std::string> Format;
+    bool Bom = false;
+    std::optional<std::string> Encoding;
+    std::optional<std::string> Output;
+    std::optional<std::string> FilesFrom;
+    std::vector<std::string> Unknown;  // words CLI11 did not take, "--" apart
+};
+
+// A fault of the line, in Russian; none when the step found none.
+using Fault = std::optional<std::string>;
+
+ParsedCommandLine outcome(ParsedCommandLine::Kind kind)
+{
+    ParsedCommandLine parsed;
+    parsed.Outcome = kind;
+    return parsed;
+}
 
 ParsedCommandLine usageError(std::string message)
 {
-    ParsedCommandLine parsed;
-    parsed.Outcome = ParsedCommandLine::Kind::UsageError;
+    ParsedCommandLine parsed = outcome(ParsedCommandLine::Kind::UsageError);
     parsed.Error = std::move(message);
     return parsed;
+}
+
+// Whether one of `names` is given before "--", the end of the options.
+bool given(const std::vector<std::string>& args, std::initializer_list<std::string_view> names)
+{
+    const auto end = std::find(args.begin(), args.end(), kEndOfOptions);
+    return std::any_of(args.begin(), end, [&](const std::string& arg) {
+        return std::find(names.begin(), names.end(), arg) != names.end();
+    });
+}
+
+// The option named at the start of CLI11's own message ("--block: ..."), if any.
+std::string optionNamedIn(const std::string& message)
+{
+    const auto colon = message.find(':');
+    if (colon == std::string::npos || message.rfind('-', 0) != 0)
+        return {};
+    return message.substr(0, colon);
+}
+
+// Binds each option to its field; the values come in only when it is given.
+Fault readWords(const std::vector<std::string>& args, TypedOptions& typed)
+{
+    CLI::App app("ortin4report");
+    app.set_help_flag();  // help and version are decided before (see ParseCommandLine)
+    app.allow_extras();
+    bool help = false;
+    bool version = false;
+    app.add_flag("-h,--help", help);
+    app.add_flag("--version", version);
+    app.add_option("archives", typed.Archives);
+    app.add_flag("--check", typed.Check);
+    app.add_flag("--bom", typed.Bom);
+    // Each valued option's text, copied into its field when the option is given.
+    const std::pair<CLI::Option*, std::optional<std::string>*> valued[] = {
+        {app.add_option("--block"), &typed.Block},
+        {app.add_option("--entry"), &typed.Entry},
+        {app.add_option("--date"), &typed.Date},
+        {app.add_option("--since"), &typed.Since},
+        {app.add_option("--format"), &typed.Format},
+        {app.add_option("--encoding"), &typed.Encoding},
+        {app.add_option("-o,--output"), &typed.Output},
+        {app.add_option("--files-from"), &typed.FilesFrom}};
+    for (const auto& [option, field] : valued)
+        option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);  // as GNU tools do
+
+    try {
+        app.parse(std::vector<std::string>(args.rbegin(), args.rend()));  // CLI11 takes them last first
+    } catch (const CLI::ParseError& error) {
+        const std::string name = optionNamedIn(error.what());
+        return name.empty() ? "неверная командная строка" : name + ": нет значения";
+    }
+    for (const auto& [option, field] : valued) {
+        if (option->count() > 0)
+            *field = option->results().back();
+    }
+    for (auto& extra : app.remaining()) {
+        if (extra != kEndOfOptions)
+            typed.Unknown.push_back(std::move(extra));
+    }
+    return std::nullopt;
 }
 
 // A decimal number of digits only (no sign, no blanks) within [low, high].
@@ -155,22 +126,6 @@ std::optional<std::int32_t> numberIn(const std::string& text, std::int32_t low, 
     return value;
 }
 
-// "DD.MM.YY" naming a day of the calendar (the two-digit year taken as 20YY).
-bool isSearchDate(const std::string& text)
-{
-    if (text.size() != 8 || text[2] != '.' || text[5] != '.')
-        return false;
-    const auto day = numberIn(text.substr(0, 2), 1, 31);
-    const auto month = numberIn(text.substr(3, 2), 1, 12);
-    const auto year = numberIn(text.substr(6, 2), 0, 99);
-    if (!day || !month || !year)
-        return false;
-    const std::chrono::year_month_day date{std::chrono::year{2000 + *year},
-                                           std::chrono::month{static_cast<unsigned>(*month)},
-                                           std::chrono::day{static_cast<unsigned>(*day)}};
-    return date.ok();
-}
-
 std::string lowerAscii(std::string text)
 {
     for (char& c : text)
@@ -179,123 +134,48 @@ std::string lowerAscii(std::string text)
     return text;
 }
 
-// The option named at the start of CLI11's own message ("--block: ..."), if any.
-std::string optionNamedIn(const std::string& message)
+// --block, --entry, --date, --since, --check: at most one, with a sound value.
+Fault readSelection(const TypedOptions& typed, CliOptions& options)
 {
-    const auto colon = message.find(':');
-    if (colon == std::string::npos || message.rfind('-', 0) != 0)
-        return {};
-    return message.substr(0, colon);
-}
-
-}  // namespace
-
-std::string_view HelpText() { return kHelp; }
-std::string_view ShortHelpText() { return kShortHelp; }
-std::string VersionText() { return "ortin4report " + std::string(kVersion); }
-
-ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
-{
-    CLI::App app("ortin4report");
-    app.set_help_flag();
-    app.allow_extras();
-
-    bool help = false;
-    std::vector<std::string> archives;
-    std::string block;
-    std::string entry;
-    std::string date;
-    std::string since;
-    bool check = false;
-    std::string format = "text";
-    bool bom = false;
-    std::string encoding = "utf-8";
-    std::string output;
-
-    app.add_flag("-h,--help", help);
-    app.set_version_flag("--version", VersionText());
-    app.add_option("archives", archives);
-    auto* blockOption = app.add_option("--block", block);
-    auto* entryOption = app.add_option("--entry", entry);
-    auto* dateOption = app.add_option("--date", date);
-    auto* sinceOption = app.add_option("--since", since);
-    auto* checkOption = app.add_flag("--check", check);
-    auto* formatOption = app.add_option("--format", format);
-    app.add_flag("--bom", bom);
-    auto* encodingOption = app.add_option("--encoding", encoding);
-    auto* outputOption = app.add_option("-o,--output", output);
-    // A repeated option takes its last value, as GNU tools do.
-    for (auto* option : {blockOption, entryOption, dateOption, sinceOption, formatOption, encodingOption, outputOption})
-        option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-
-    // CLI11 takes the arguments last first.
-    std::vector<std::string> reversed(args.rbegin(), args.rend());
-    const bool helpAsked = std::find(args.begin(), args.end(), "--help") != args.end()
-        || std::find(args.begin(), args.end(), "-h") != args.end();
-    try {
-        app.parse(reversed);
-    } catch (const CLI::CallForVersion&) {
-        ParsedCommandLine parsed;
-        parsed.Outcome = helpAsked ? ParsedCommandLine::Kind::Help : ParsedCommandLine::Kind::Version;
-        return parsed;
-    } catch (const CLI::ParseError& error) {
-        if (helpAsked) {
-            ParsedCommandLine parsed;
-            parsed.Outcome = ParsedCommandLine::Kind::Help;
-            return parsed;
-        }
-        const std::string name = optionNamedIn(error.what());
-        if (!name.empty())
-            return usageError(name + ": нет значения");
-        return usageError("неверная командная строка");
-    }
-    if (help) {
-        ParsedCommandLine parsed;
-        parsed.Outcome = ParsedCommandLine::Kind::Help;
-        return parsed;
-    }
-    for (const auto& extra : app.remaining()) {
-        if (extra != "--")
-            return usageError("неизвестный параметр: " + extra);
-    }
-    if (archives.empty())
-        return usageError("не указан ни один файл архива");
-
-    CliOptions options;
-    options.Archives = std::move(archives);
-
-    const int modes = static_cast<int>(blockOption->count() > 0) + static_cast<int>(entryOption->count() > 0)
-        + static_cast<int>(dateOption->count() > 0) + static_cast<int>(sinceOption->count() > 0)
-        + static_cast<int>(checkOption->count() > 0);
-    if (modes > 1)
-        return usageError("параметры --block, --entry, --date, --since и --check не сочетаются друг с другом");
-
-    if (blockOption->count() > 0) {
-        const auto value = numberIn(block, 1, 62);
+    const int selections = static_cast<int>(typed.Block.has_value()) + static_cast<int>(typed.Entry.has_value())
+        + static_cast<int>(typed.Date.has_value()) + static_cast<int>(typed.Since.has_value())
+        + static_cast<int>(typed.Check);
+    if (selections > 1)
+        return "параметры --block, --entry, --date, --since и --check не сочетаются друг с другом";
+    if (typed.Block) {
+        const auto value = numberIn(*typed.Block, 1, kBlockCount);
         if (!value)
-            return usageError("--block: номер блока должен быть от 1 до 62, а не «" + block + "»");
+            return "--block: номер блока должен быть от 1 до " + std::to_string(kBlockCount) + ", а не «"
+                + *typed.Block + "»";
         options.Mode = Selection::Block;
         options.Block = *value;
-    } else if (entryOption->count() > 0) {
-        const auto value = numberIn(entry, 1, 255);
+    } else if (typed.Entry) {
+        const auto value = numberIn(*typed.Entry, kFirstEntryNumber, kLastEntryNumber);
         if (!value)
-            return usageError("--entry: номер входа должен быть от 1 до 255, а не «" + entry + "»");
+            return "--entry: номер входа должен быть от " + std::to_string(kFirstEntryNumber) + " до "
+                + std::to_string(kLastEntryNumber) + ", а не «" + *typed.Entry + "»";
         options.Mode = Selection::Entry;
         options.Entry = *value;
-    } else if (dateOption->count() > 0) {
-        if (!isSearchDate(date))
-            return usageError("--date: нужна дата вида ДД.ММ.ГГ, например 24.05.18, а не «" + date + "»");
+    } else if (typed.Date) {
+        if (!ParseShortDate(*typed.Date))
+            return "--date: нужна дата вида ДД.ММ.ГГ, например 24.05.18, а не «" + *typed.Date + "»";
         options.Mode = Selection::Date;
-        options.Date = date;
-    } else if (sinceOption->count() > 0) {
-        if (since.empty())
-            return usageError("--since: не задано имя прежнего файла архива");
+        options.Date = *typed.Date;
+    } else if (typed.Since) {
+        if (typed.Since->empty())
+            return "--since: не задано имя прежнего файла архива";
         options.Mode = Selection::Since;
-        options.PreviousArchive = since;
-    } else if (check) {
+        options.PreviousArchive = *typed.Since;
+    } else if (typed.Check) {
         options.Mode = Selection::Check;
     }
+    return std::nullopt;
+}
 
+// --format, --encoding, --bom and whether they go with each other and the selection.
+Fault readForm(const TypedOptions& typed, CliOptions& options)
+{
+    const std::string format = typed.Format.value_or("text");
     const std::string formatName = lowerAscii(format);
     if (formatName == "text")
         options.Format = OutputFormat::Text;
@@ -304,64 +184,86 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
     else if (formatName == "json")
         options.Format = OutputFormat::Json;
     else
-        return usageError("--format: допустимы text, csv и json, а не «" + format + "»");
+        return "--format: допустимы text, csv и json, а не «" + format + "»";
 
+    const std::string encoding = typed.Encoding.value_or("utf-8");
     const std::string encodingName = lowerAscii(encoding);
     if (encodingName == "utf-8" || encodingName == "utf8")
         options.Encoding = OutputEncoding::Utf8;
     else if (encodingName == "cp1251" || encodingName == "windows-1251")
         options.Encoding = OutputEncoding::Cp1251;
     else
-        return usageError("--encoding: допустимы utf-8 и cp1251, а не «" + encoding + "»");
+        return "--encoding: допустимы utf-8 и cp1251, а не «" + encoding + "»";
 
-    options.Bom = bom;
+    options.Bom = typed.Bom;
     if (options.Mode == Selection::Check && options.Format == OutputFormat::Csv)
-        return usageError("--check выдает сводку текстом или в json, --format csv с ним не сочетается");
+        return "--check выдает сводку текстом или в json, --format csv с ним не сочетается";
     if (options.Bom && (options.Format != OutputFormat::Csv || options.Encoding != OutputEncoding::Utf8))
-        return usageError("--bom допустим только с --format csv в кодировке utf-8");
+        return "--bom допустим только с --format csv в кодировке utf-8";
     if (options.Format == OutputFormat::Json && options.Encoding != OutputEncoding::Utf8)
-        return usageError("json всегда пишется в кодировке utf-8, --encoding cp1251 с ним не сочетается");
-
-    if (outputOption->count() > 0) {
-        if (output.empty())
-            return usageError("-o: не задано имя файла или папки");
-        options.Output = output;
-    }
-
-    const auto standardInputs = std::count(options.Archives.begin(), options.Archives.end(), "-")
-        + static_cast<std::ptrdiff_t>(options.Mode == Selection::Since && options.PreviousArchive == "-");
-    if (standardInputs > 1)
-        return usageError("стандартный ввод («-») можно прочитать только один раз");
-
-    ParsedCommandLine parsed;
-    parsed.Outcome = ParsedCommandLine::Kind::Run;
-    parsed.Options = std::move(options);
-    return parsed;
+        return "json всегда пишется в кодировке utf-8, --encoding cp1251 с ним не сочетается";
+    return std::nullopt;
 }
 
-std::string FullPathFor(const std::string& argument, const std::filesystem::path& folder)
+// -o and --files-from.
+Fault readPaths(const TypedOptions& typed, CliOptions& options)
 {
-    namespace fs = std::filesystem;
-    const fs::path given = PathFromUtf8(argument);
-    fs::path absolute;
-    if (given.is_absolute() || folder.empty()) {
-        std::error_code error;
-        absolute = fs::absolute(given, error);
-        if (error)
-            return argument;
-    } else {
-        absolute = folder / given;
+    if (typed.Output) {
+        if (typed.Output->empty())
+            return "-o: не задано имя файла или папки";
+#ifdef _WIN32
+        // Windows names hold no double quote: one here is what a backslash before the
+        // closing quote leaves ("D:\out\" reads as D:\out").
+        if (typed.Output->find('"') != std::string::npos)
+            return "-o: в пути кавычка: «\\» перед закрывающей кавычкой читается как кавычка; пишите папку "
+                   "с «/» на конце (\"D:\\Мои отчеты/\") или без кавычек";
+#endif
+        options.Output = typed.Output;
     }
-    fs::path full;
-    for (const auto& part : absolute) {
-        if (part != ".")
-            full /= part;
+    if (typed.FilesFrom) {
+        if (typed.FilesFrom->empty())
+            return "--files-from: не задано имя файла списка";
+        options.FilesFrom = typed.FilesFrom;
     }
-    std::string text = Utf8OfPath(full);
-    // A trailing "/." leaves an empty last part behind.
-    if (text.size() > 1 && text.back() == static_cast<char>(fs::path::preferred_separator))
-        text.pop_back();
-    return text;
+    return std::nullopt;
+}
+
+// The archives, and standard input read at most once.
+Fault readInputs(TypedOptions& typed, CliOptions& options)
+{
+    if (typed.Archives.empty() && !options.FilesFrom)
+        return "не указан ни один файл архива";
+    options.Archives = std::move(typed.Archives);
+    const auto standardInputs = std::count(options.Archives.begin(), options.Archives.end(), kStandardStream)
+        + static_cast<std::ptrdiff_t>(options.Mode == Selection::Since && options.PreviousArchive == kStandardStream)
+        + static_cast<std::ptrdiff_t>(options.FilesFrom == kStandardStream);
+    if (standardInputs > 1)
+        return "стандартный ввод («-») можно прочитать только один раз";
+    return std::nullopt;
+}
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
+{
+    if (given(args, {"-h", "--help"}))
+        return outcome(ParsedCommandLine::Kind::Help);
+    if (given(args, {"--version"}))
+        return outcome(ParsedCommandLine::Kind::Version);
+
+    TypedOptions typed;
+    if (const Fault fault = readWords(args, typed))
+        return usageError(*fault);
+    if (!typed.Unknown.empty())
+        return usageError("неизвестный параметр: " + typed.Unknown.front());
+    ParsedCommandLine parsed = outcome(ParsedCommandLine::Kind::Run);
+    for (const auto& step : {readSelection, readForm, readPaths}) {
+        if (const Fault fault = step(typed, parsed.Options))
+            return usageError(*fault);
+    }
+    if (const Fault fault = readInputs(typed, parsed.Options))
+        return usageError(*fault);
+    return parsed;
 }
 
 }  // namespace ortin::cli

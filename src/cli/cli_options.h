@@ -3,7 +3,6 @@
 // Every message is Russian; the caller prints it with the short help and exits 2.
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,11 +23,13 @@ enum class OutputFormat { Text, Csv, Json };
 enum class OutputEncoding { Utf8, Cp1251 };
 
 struct CliOptions {
-    std::vector<std::string> Archives;  // as given, in order; at least one; "-" is standard input
+    // As given, in order; "-" is standard input. Empty only when FilesFrom is given.
+    std::vector<std::string> Archives;
+    std::optional<std::string> FilesFrom;  // --files-from: a list of archives, one a line; "-" standard input
     Selection Mode = Selection::WholeArchive;
-    std::int32_t Block = 1;             // 1..62
-    std::int32_t Entry = 1;             // 1..255
-    std::string Date;                   // "DD.MM.YY", a real calendar date
+    std::int32_t Block = 1;             // 1..kBlockCount
+    std::int32_t Entry = 1;             // kFirstEntryNumber..kLastEntryNumber
+    std::string Date;                   // "DD.MM.YY", a day of the calendar (ParseShortDate)
     std::string PreviousArchive;        // --since; "-" is standard input
     OutputFormat Format = OutputFormat::Text;
     OutputEncoding Encoding = OutputEncoding::Utf8;
@@ -43,22 +44,22 @@ struct ParsedCommandLine {
     std::string Error;  // Russian, for UsageError
 };
 
-// Reads the arguments that follow the program name. --help wins over everything
-// else, then --version; an option given more than once takes its last value. Any other fault of the
-// line (unknown option, missing value, value out of range, options that do not go
-// together) is a UsageError. The options --block, --entry, --date, --since and --check
-// exclude one another; --check writes text or json; --bom needs csv in UTF-8; json is
-// always UTF-8; standard input ("-") can be read only once.
+// Reads the arguments that follow the program name. "-h" or "--help" anywhere before
+// "--" wins over everything else, a wrong line too, then "--version"; "--" ends the
+// options. An option given more than once takes its last value. Any other fault of
+// the line is a UsageError, told in the words of the option it concerns: an unknown
+// option, a missing value, a value out of range (also when the value taken is an
+// archive's name, as in "--block a.dat"), options that do not go together; only then
+// a line without any archive. The options --block, --entry, --date, --since and
+// --check exclude one another; --check writes text or json; --bom needs csv in UTF-8;
+// json is always UTF-8; standard input ("-") can be read only once, by an archive,
+// --since or --files-from. On Windows a path given to -o may not hold a double quote
+// (a backslash before a closing quote, "D:\out\", leaves one there).
 // Whether -o names a folder is not decided here (see output_sink.h).
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
 
-// The full path for the caption line, as the window's file dialog gives it: a
-// relative argument is taken from the current folder; "." parts are dropped, ".."
-// parts are kept (a lexical "a/.." could name another folder through a link).
-// A relative argument is taken from `folder` instead when one is given.
-std::string FullPathFor(const std::string& argument, const std::filesystem::path& folder);
-
-// The full Russian help (--help) and the short one printed after a usage error.
+// The full Russian help (--help; on Windows with Windows examples) and the short one
+// printed after a usage error.
 std::string_view HelpText();
 std::string_view ShortHelpText();
 // "ortin4report" and the program's version, for --version.

@@ -1,12 +1,15 @@
 #include "cli_run.h"
 
 #include "cli_messages.h"
+#include "file_arguments.h"
 #include "output_formats.h"
 #include "output_sink.h"
 
 // lib
 #include "archive_check.h"
 #include "archive_file.h"
+#include "full_path.h"
+#include "in_order_results.h"
 #include "report_text.h"
 #include "ring_overlap.h"
 #include "utf8_path.h"
@@ -15,11 +18,8 @@
 // Std
 #include <algorithm>
 #include <array>
-#include <condition_variable>
 #include <exception>
 #include <functional>
-#include <map>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <span>
@@ -39,6 +39,9 @@ namespace {
 constexpr unsigned kMaxWorkers = 8;
 constexpr std::string_view kSinceSeparator = "  новые записи после ";
 constexpr std::string_view kStandardInputStem = "stdin";
+// What is read of standard input as an archive: an archive's bytes and one more, to
+// tell a longer input.
+constexpr std::size_t kStandardInputBytes = kFileBytes + 1;
 
 std::string extensionFor(const CliOptions& options)
 {
@@ -78,28 +81,56 @@ std::wstring nameKey(const std::string& name)
 const std::string& nameKey(const std::string& name) { return name; }
 #endif
 
-// The name in the caption: the full path, as the window's file dialog gives it, from
-// the folder the run started in; standard input keeps its "-".
-std::string documentName(const std::string& typed, const fs::path& folder)
+// An input's own name in an output folder: its name without the last extension.
+std::string ownOutputName(const std::string& archive, const std::string& extension)
 {
-    return isStandardInput(typed) ? typed : FullPathFor(typed, folder);
+    std::string stem =
+        isStandardInput(archive) ? std::string(kStandardInputStem) : Utf8OfPath(PathFromUtf8(archive).stem());
+    if (stem.empty())
+        stem = "archive";
+    return stem + extension;
 }
 
-// Reads `in` to its end, handing over every piece; false on a read error.
-bool readStream(std::istream& in, const std::function<void(std::span<const std::uint8_t>)>& piece)
+// ---- the inputs -------------------------------------------------------------------
+
+// One input as the run names it.
+struct Input {
+    const std::string& Typed;  // as given: the messages name it so
+    std::string Name;          // the full path, as the window's file dialog gives it; "-" for standard input
+    std::string Shown;         // Name as the caption shows it (ShownPath)
+};
+
+Input inputOf(const std::string& typed, const std::string& folder)
 {
-    std::array<char, 65536> buffer;
-    while (in) {
-        in.read(buffer.data(), buffer.size());
-        const auto got = static_cast<std::size_t>(in.gcount());
-        if (got > 0)
-            piece(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(buffer.data()), got));
-    }
-    return !in.bad();
+    std::string name = isStandardInput(typed) ? typed : FullPath(typed, folder);
+    std::string shown = ShownPath(name);
+    return {typed, std::move(name), std::move(shown)};
 }
 
-// Standard input, read once before the work starts: as an archive to load, or whole
-// for --check.
+// The archives of the run: those typed (wildcards expanded on Windows), then those of
+// the list; the line to print when the list could not be read or names none.
+struct Archives {
+    std::vector<std::string> Paths;
+    std::string ListFailure;
+};
+
+Archives archivesOf(const CliOptions& options, std::istream& in)
+{
+    Archives archives{ExpandWildcards(options.Archives), {}};
+    if (!options.FilesFrom)
+        return archives;
+    FileList list = ReadFileList(*options.FilesFrom, in);
+    if (list.Failure != FileFailure::None)
+        archives.ListFailure = ListFailureLine(*options.FilesFrom, list.Failure);
+    else if (list.Names.empty())
+        archives.ListFailure = EmptyListLine(*options.FilesFrom);
+    for (std::string& name : list.Names)
+        archives.Paths.push_back(isStandardInput(name) ? "./-" : std::move(name));  // a file named "-"
+    return archives;
+}
+
+// Standard input, read once before the work starts: as an archive to load (its first
+// kStandardInputBytes), or whole for --check, which hashes every byte.
 struct StandardInput {
     LoadResult Loaded;
     std::optional<ArchiveCheck> Check;
@@ -110,12 +141,19 @@ StandardInput readStandardInput(std::istream& in, bool check)
     StandardInput input;
     ArchiveCheckBuilder builder;
     FileHead head;
-    const bool ok = readStream(in, [&](std::span<const std::uint8_t> piece) {
+    std::array<char, 65536> buffer;
+    std::uint64_t total = 0;
+    while (in && (check || total < kStandardInputBytes)) {
+        const std::size_t wanted = check ? buffer.size() : std::min<std::size_t>(buffer.size(), kStandardInputBytes - total);
+        in.read(buffer.data(), static_cast<std::streamsize>(wanted));
+        const auto got = static_cast<std::size_t>(in.gcount());
+        const std::span<const std::uint8_t> piece(reinterpret_cast<const std::uint8_t*>(buffer.data()), got);
         if (check)
             builder.add(piece);
         head.add(piece);
-    });
-    if (!ok) {
+        total += got;
+    }
+    if (in.bad()) {
         input.Loaded.Outcome = LoadOutcome::CannotOpen;
         input.Loaded.Failure = FileFailure::ReadError;
         return input;
@@ -127,18 +165,22 @@ StandardInput readStandardInput(std::istream& in, bool check)
     return input;
 }
 
+// ---- one input ----------------------------------------------------------------------
+
 enum class InputOutcome { Documented, Failed, NothingFound, Damaged };
 
 struct FileResult {
     std::optional<std::string> Bytes;  // the document, encoded; none when the input failed
     InputOutcome Outcome = InputOutcome::Failed;
     std::string Messages;              // lines for the error stream, in order
+    bool Refused = false;              // its output would be an archive: nothing is written for it
 };
 
 // What every input shares: the options, the previous readout of --since, standard input.
 struct RunContext {
     const CliOptions& Options;
-    const fs::path& Folder;  // the current folder, looked up once
+    const std::vector<std::string>& Archives;
+    const std::string& Folder;  // the current folder, looked up once
     const std::optional<LoadResult>& Previous;
     const std::optional<StandardInput>& Stdin;
 };
@@ -156,29 +198,6 @@ std::string formatDocument(const ReportDocument& document, const std::string& na
     return TextReport(document);
 }
 
-FileResult checkOne(const RunContext& context, const std::string& typed, const std::string& name)
-{
-    FileResult result;
-    std::optional<ArchiveCheck> check;
-    if (isStandardInput(typed)) {
-        check = context.Stdin->Check;
-        if (!check) {
-            result.Messages = FileFailureLine(typed, ViewMessage::CannotOpen, context.Stdin->Loaded.Failure);
-            return result;
-        }
-    } else {
-        CheckedFile checked = CheckArchiveFile(typed);
-        if (!checked.Check) {
-            result.Messages = FileFailureLine(typed, ViewMessage::CannotOpen, checked.Failure);
-            return result;
-        }
-        check = std::move(checked.Check);
-    }
-    result.Bytes = context.Options.Format == OutputFormat::Json ? CheckJson(name, *check)
-                                                                 : CheckSummaryText(name, *check);
-    result.Outcome = check->damaged() ? InputOutcome::Damaged : InputOutcome::Documented;
-    return result;
-}
 
 // The document the options ask for, from the archive read once; none with the
 // view's message when the view ended with one.
@@ -222,60 +241,97 @@ Documented oneView(const CliOptions& options, const std::string& name, const Loa
     return {DocumentOfView(view), ViewMessage::None};
 }
 
+
+FileResult checkOne(const RunContext& context, const Input& input)
+{
+    FileResult result;
+    std::optional<ArchiveCheck> check;
+    if (isStandardInput(input.Typed)) {
+        check = context.Stdin->Check;
+        if (!check) {
+            result.Messages = FileFailureLine(input.Typed, ViewMessage::CannotOpen, context.Stdin->Loaded.Failure);
+            return result;
+        }
+    } else {
+        CheckedFile checked = CheckArchiveFile(input.Typed);
+        if (!checked.Check) {
+            result.Messages = FileFailureLine(input.Typed, ViewMessage::CannotOpen, checked.Failure);
+            return result;
+        }
+        check = std::move(checked.Check);
+    }
+    if (check->FileBytes == 0) {
+        result.Messages = EmptyInputLine(input.Typed);
+        return result;
+    }
+    result.Bytes = context.Options.Format == OutputFormat::Json ? CheckJson(input.Name, *check)
+                                                                 : CheckSummaryText(input.Shown, *check);
+    result.Outcome = check->damaged() ? InputOutcome::Damaged : InputOutcome::Documented;
+    return result;
+}
+
 // The records written since the previous readout: the newest rows of the whole
 // archive, as many as the overlap of the two rings leaves new (see ring_overlap.h).
 // Rings that do not overlap, or a previous archive that is empty, give the whole
-// archive.
-Documented sinceReadout(const RunContext& context, const std::string& typed, const std::string& name,
-                        const LoadResult& loaded, std::string& messages)
+// archive; so do two readouts given the wrong way round, which is told.
+Documented sinceReadout(const RunContext& context, const Input& input, const LoadResult& loaded,
+                        std::string& messages)
 {
-    Documented whole = wholeArchive(name, loaded);
+    Documented whole = wholeArchive(input.Shown, loaded);
     const LoadResult& previous = *context.Previous;
     if (!whole.Document || previous.Outcome != LoadOutcome::Loaded)
         return whole;
     const auto overlap = FindOverlap(previous.Image, loaded.Image);
     const std::string& previousTyped = context.Options.PreviousArchive;
     if (!overlap) {
-        messages += NoOverlapLine(typed, previousTyped);
+        const auto reversed = FindOverlap(loaded.Image, previous.Image);
+        const bool previousIsNewer = reversed && reversed->NewRecords > 0;
+        messages += previousIsNewer ? PreviousIsNewerLine(input.Typed, previousTyped)
+                                    : NoOverlapLine(input.Typed, previousTyped);
         return whole;
     }
-    whole.Document->Caption = PlainCaption(name) + std::string(kSinceSeparator) + documentName(previousTyped, context.Folder);
+    whole.Document->Caption =
+        PlainCaption(input.Shown) + std::string(kSinceSeparator) + inputOf(previousTyped, context.Folder).Shown;
     whole.Document->Rows.resize(overlap->NewRecords);
     if (whole.Document->Rows.empty())
-        messages += NothingNewLine(typed, previousTyped);
+        messages += NothingNewLine(input.Typed, previousTyped);
     return whole;
 }
 
-FileResult documentOne(const RunContext& context, const std::string& typed, const std::string& name)
+FileResult documentOne(const RunContext& context, const Input& input)
 {
     FileResult result;
     const CliOptions& options = context.Options;
     LoadResult fromFile;
-    if (!isStandardInput(typed))
-        fromFile = LoadArchiveFile(typed, OpenMode::ReadOnly);
-    const LoadResult& loaded = isStandardInput(typed) ? context.Stdin->Loaded : fromFile;
+    if (!isStandardInput(input.Typed))
+        fromFile = LoadArchiveFile(input.Typed, OpenMode::ReadOnly);
+    const LoadResult& loaded = isStandardInput(input.Typed) ? context.Stdin->Loaded : fromFile;
     if (loaded.Outcome == LoadOutcome::CannotOpen || loaded.Outcome == LoadOutcome::NoFileName) {
-        result.Messages = FileFailureLine(typed, MessageFor(loaded.Outcome), loaded.Failure);
+        result.Messages = FileFailureLine(input.Typed, MessageFor(loaded.Outcome), loaded.Failure);
+        return result;
+    }
+    if (loaded.FileBytes == 0) {
+        result.Messages = EmptyInputLine(input.Typed);
         return result;
     }
     if (loaded.FileBytes < kFileBytes)
-        result.Messages += ShortFileLine(typed, loaded.FileBytes);
+        result.Messages += ShortFileLine(input.Typed, loaded.FileBytes);
 
     Documented documented;
     if (options.Mode == Selection::Since)
-        documented = sinceReadout(context, typed, name, loaded, result.Messages);
+        documented = sinceReadout(context, input, loaded, result.Messages);
     else if (options.Mode == Selection::WholeArchive)
-        documented = wholeArchive(name, loaded);
+        documented = wholeArchive(input.Shown, loaded);
     else
-        documented = oneView(options, name, loaded);
+        documented = oneView(options, input.Shown, loaded);
     if (!documented.Document) {
-        result.Messages += FileFailureLine(typed, documented.Failure);
+        result.Messages += FileFailureLine(input.Typed, documented.Failure);
         const bool nothingFound =
             documented.Failure == ViewMessage::NoEvents || documented.Failure == ViewMessage::DateNotFound;
         result.Outcome = nothingFound ? InputOutcome::NothingFound : InputOutcome::Failed;
         return result;
     }
-    result.Bytes = formatDocument(*documented.Document, name, options);
+    result.Bytes = formatDocument(*documented.Document, input.Name, options);
     result.Outcome = InputOutcome::Documented;
     return result;
 }
@@ -286,16 +342,16 @@ FileResult processOne(const RunContext& context, std::size_t index, const Output
                       const ArchiveIdentities& inputs)
 {
     const CliOptions& options = context.Options;
-    const std::string& typed = options.Archives[index];
+    const std::string& typed = context.Archives[index];
     if (sink.isFolder() && inputs.contains(sink.target(index))) {
         FileResult refused;
         refused.Messages = OutputIsArchiveLine(typed, sink.targetName(index));
+        refused.Refused = true;
         return refused;
     }
     try {
-        const std::string name = documentName(typed, context.Folder);
-        FileResult result =
-            options.Mode == Selection::Check ? checkOne(context, typed, name) : documentOne(context, typed, name);
+        const Input input = inputOf(typed, context.Folder);
+        FileResult result = options.Mode == Selection::Check ? checkOne(context, input) : documentOne(context, input);
         if (result.Bytes && options.Encoding == OutputEncoding::Cp1251) {
             EncodedText encoded = ToCp1251(*result.Bytes);
             if (encoded.Replaced > 0)
@@ -313,175 +369,179 @@ FileResult processOne(const RunContext& context, std::size_t index, const Output
     }
 }
 
-// The results of the inputs, handed from the workers to the writer in input order.
-// The workers run at most kAhead inputs ahead of the writer, so the memory held stays
-// bounded however many inputs there are. The writer takes the results in batches, so
-// that it is woken once per kBatch inputs rather than once per input.
-class InOrderResults {
-public:
-    explicit InOrderResults(std::size_t count) : count_(count) {}
+// ---- the run --------------------------------------------------------------------------
 
-    // The next input to work on; `count` when there is none left or the run stopped.
-    // Waits while the workers are too far ahead of the writer.
-    std::size_t take()
+// The exit status from what happened to the inputs and the output.
+class RunStatus {
+public:
+    void note(InputOutcome outcome)
     {
-        std::unique_lock lock(mutex_);
-        if (stopped_ || nextToTake_ >= count_)
-            return count_;
-        const std::size_t index = nextToTake_++;
-        changed_.wait(lock, [&] { return stopped_ || index < written_ + kAhead; });
-        return stopped_ ? count_ : index;
+        failed_ = failed_ || outcome == InputOutcome::Failed;
+        nothingFound_ = nothingFound_ || outcome == InputOutcome::NothingFound;
+        damaged_ = damaged_ || outcome == InputOutcome::Damaged;
     }
-    void put(std::size_t index, FileResult result)
+    void noteWriteFailed() { writeFailed_ = true; }
+    int exitStatus() const
     {
-        const std::lock_guard lock(mutex_);
-        done_.emplace(index, std::move(result));
-        while (done_.contains(ready_))
-            ++ready_;
-        // Only the writer waits for results, until a batch is ready.
-        if (batchReady())
-            changed_.notify_all();
-    }
-    // The results after those the writer has, in input order, once a batch of them is
-    // ready (or all that are left); empty when none are left.
-    std::vector<FileResult> nextBatch()
-    {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return batchReady() || written_ == count_; });
-        std::vector<FileResult> batch;
-        batch.reserve(ready_ - written_);
-        for (std::size_t index = written_; index < ready_; ++index)
-            batch.push_back(std::move(done_.extract(index).mapped()));
-        const std::size_t before = written_;
-        written_ = ready_;
-        // A worker waits only when it took an input kAhead or more past the writer.
-        if (nextToTake_ >= before + kAhead - 1)
-            changed_.notify_all();
-        return batch;
-    }
-    // No more inputs are taken; the workers end after the one they are on.
-    void stop()
-    {
-        const std::lock_guard lock(mutex_);
-        stopped_ = true;
-        changed_.notify_all();
+        if (writeFailed_)
+            return kExitWriteFailed;
+        if (failed_)
+            return kExitFileFailed;
+        if (nothingFound_)
+            return kExitNothingFound;
+        return damaged_ ? kExitDamage : kExitOk;
     }
 
 private:
-    static constexpr std::size_t kAhead = 128;  // results held at most
-    static constexpr std::size_t kBatch = 16;   // results handed to the writer at once
-    static_assert(kBatch < kAhead);
+    bool failed_ = false;
+    bool nothingFound_ = false;
+    bool damaged_ = false;
+    bool writeFailed_ = false;
+};
 
-    bool batchReady() const { return ready_ - written_ >= kBatch || (ready_ == count_ && written_ < count_); }
+// Tells a failed write of the output: a closed standard output is its reader having
+// finished, which stops the run quietly; any other failure stops it with its line
+// and status 5.
+void noteWriteFailure(const OutputSink& sink, const std::string& target, WriteFailure failure, RunStatus& status,
+                      std::ostream& err)
+{
+    if (sink.isStream() && failure == WriteFailure::ClosedPipe)
+        return;
+    err << WriteFailedLine(target, failure);
+    status.noteWriteFailed();
+}
 
-    const std::size_t count_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::map<std::size_t, FileResult> done_;
-    std::size_t nextToTake_ = 0;
-    std::size_t ready_ = 0;  // the first input whose result is not ready, from written_ on
-    std::size_t written_ = 0;
-    bool stopped_ = false;
+// Every file the run reads, for keeping outputs off them: the archives, the previous
+// readout of --since, the list of --files-from.
+std::vector<std::string> filesRead(const CliOptions& options, const std::vector<std::string>& archives)
+{
+    std::vector<std::string> files = archives;
+    if (options.Mode == Selection::Since)
+        files.push_back(options.PreviousArchive);
+    if (options.FilesFrom)
+        files.push_back(*options.FilesFrom);
+    return files;
+}
+
+// The previous readout of --since, loaded; none, with its line, when it cannot be
+// read or holds no bytes.
+std::optional<LoadResult> previousReadout(const CliOptions& options, const std::optional<StandardInput>& stdinInput,
+                                          std::ostream& err)
+{
+    const std::string& typed = options.PreviousArchive;
+    LoadResult previous = isStandardInput(typed) ? stdinInput->Loaded : LoadArchiveFile(typed, OpenMode::ReadOnly);
+    if (previous.Outcome == LoadOutcome::NoFileName || previous.Outcome == LoadOutcome::CannotOpen) {
+        err << PreviousFailureLine(typed, MessageFor(previous.Outcome), previous.Failure);
+        return std::nullopt;
+    }
+    if (previous.FileBytes == 0) {
+        err << PreviousEmptyLine(typed);
+        return std::nullopt;
+    }
+    return previous;
+}
+
+// The output made ready before any archive is read (see OutputSink::open): its sink,
+// or none with the exit status when it is refused or cannot be written.
+struct PreparedOutput {
+    std::optional<OutputSink> Sink;
+    int Status = kExitOk;
+};
+
+PreparedOutput prepareOutput(const CliOptions& options, const std::vector<std::string>& archives,
+                             const ArchiveIdentities& inputs, std::ostream& out, std::ostream& err)
+{
+    const OutputSink::Kind kind = OutputSink::KindFor(options.Output);
+    const fs::path path = kind == OutputSink::Kind::Stream ? fs::path() : PathFromUtf8(*options.Output);
+    if (kind == OutputSink::Kind::File && inputs.contains(path))
+        return {std::nullopt, usage(err, "-o указывает на один из файлов архивов, а они не перезаписываются")};
+    const bool csv = options.Format == OutputFormat::Csv && options.Mode != Selection::Check;
+    PreparedOutput prepared;
+    prepared.Sink.emplace(out, kind, path,
+                          kind == OutputSink::Kind::Folder ? OutputFileNames(archives, options) : std::vector<std::string>(),
+                          csv ? CsvHeader(options.Bom) : std::string());
+    const WriteFailure failure = prepared.Sink->open();
+    if (failure == WriteFailure::None)
+        return prepared;
+    RunStatus status;
+    if (kind == OutputSink::Kind::Folder) {
+        err << FolderFailedLine(prepared.Sink->outputName(), failure);
+        status.noteWriteFailed();
+    } else {
+        noteWriteFailure(*prepared.Sink, prepared.Sink->outputName(), failure, status, err);
+    }
+    return {std::nullopt, status.exitStatus()};
+}
+
+// Hands each input's result to the error stream and the output, in input order; false,
+// to stop the run, once the output cannot be written.
+class ResultWriter {
+public:
+    ResultWriter(const CliOptions& options, const std::vector<std::string>& archives, OutputSink& sink,
+                 RunStatus& status, std::ostream& err)
+        : archives_(archives), sink_(sink), status_(status), err_(err), extension_(extensionFor(options))
+    {
+    }
+
+    bool operator()(std::size_t index, FileResult result)
+    {
+        const std::string& typed = archives_[index];
+        err_ << result.Messages;
+        status_.note(result.Outcome);
+        if (result.Refused)
+            return true;
+        if (sink_.isFolder() && sink_.fileName(index) != ownOutputName(typed, extension_))
+            err_ << RenamedOutputLine(typed, ownOutputName(typed, extension_), sink_.fileName(index));
+        const WriteFailure failure = sink_.write(index, result.Bytes);
+        if (failure == WriteFailure::None)
+            return true;
+        noteWriteFailure(sink_, sink_.targetName(index), failure, status_, err_);
+        return false;
+    }
+
+private:
+    const std::vector<std::string>& archives_;
+    OutputSink& sink_;
+    RunStatus& status_;
+    std::ostream& err_;
+    std::string extension_;
 };
 
 int run(const CliOptions& options, std::istream& in, std::ostream& out, std::ostream& err)
 {
-    // Where to write, decided and checked before anything is read.
-    const OutputSink::Kind kind = OutputSink::KindFor(options.Output);
-    const fs::path outputPath = kind == OutputSink::Kind::Stream ? fs::path() : PathFromUtf8(*options.Output);
-    // Which files the archives are, the previous one of --since too, to keep an output off
-    // them: only an output to files needs it.
-    std::vector<std::string> readFiles;
-    if (kind != OutputSink::Kind::Stream) {
-        readFiles = options.Archives;
-        if (options.Mode == Selection::Since && !isStandardInput(options.PreviousArchive))
-            readFiles.push_back(options.PreviousArchive);
+    const Archives archives = archivesOf(options, in);
+    // Only an output to files needs to know which files the inputs are.
+    const ArchiveIdentities inputs(OutputSink::KindFor(options.Output) == OutputSink::Kind::Stream
+                                       ? std::vector<std::string>()
+                                       : filesRead(options, archives.Paths));
+    PreparedOutput output = prepareOutput(options, archives.Paths, inputs, out, err);
+    if (!output.Sink)
+        return output.Status;
+    if (!archives.ListFailure.empty()) {
+        err << archives.ListFailure;
+        return kExitFileFailed;
     }
-    const ArchiveIdentities inputs(readFiles);
-    if (kind == OutputSink::Kind::File && inputs.contains(outputPath))
-        return usage(err, "-o указывает на один из файлов архивов, а они не перезаписываются");
 
-    std::vector<std::string> names;
-    if (kind == OutputSink::Kind::Folder) {
-        names = OutputFileNames(options.Archives, options);
-        std::error_code error;
-        fs::create_directories(outputPath, error);
-        if (!fs::is_directory(outputPath, error)) {
-            err << FolderFailedLine(Utf8OfPath(outputPath));
-            return kExitWriteFailed;
-        }
-    }
-    OutputSink sink(out, kind, outputPath, names);
-
-    const bool stdinUsed = std::find(options.Archives.begin(), options.Archives.end(), kStandardStream)
-            != options.Archives.end()
+    const bool stdinUsed = std::find(archives.Paths.begin(), archives.Paths.end(), kStandardStream) != archives.Paths.end()
         || (options.Mode == Selection::Since && isStandardInput(options.PreviousArchive));
     std::optional<StandardInput> stdinInput;
     if (stdinUsed)
         stdinInput = readStandardInput(in, options.Mode == Selection::Check);
-
     std::optional<LoadResult> previous;
-    if (options.Mode == Selection::Since) {
-        previous = isStandardInput(options.PreviousArchive) ? stdinInput->Loaded
-                                                             : LoadArchiveFile(options.PreviousArchive, OpenMode::ReadOnly);
-        if (previous->Outcome == LoadOutcome::NoFileName || previous->Outcome == LoadOutcome::CannotOpen) {
-            err << FileFailureLine(options.PreviousArchive, MessageFor(previous->Outcome), previous->Failure);
-            return kExitFileFailed;
-        }
-    }
-    std::error_code noFolder;
-    const fs::path folder = fs::current_path(noFolder);
-    const RunContext context{options, folder, previous, stdinInput};
-
-    // csv documents that follow one another in one output share one header.
-    const bool csv = options.Format == OutputFormat::Csv && options.Mode != Selection::Check;
-    bool headerWritten = false;
-
-    // The inputs are worked on by the workers, several at once, while this thread writes
-    // their outputs and messages in the order of the inputs as soon as each is ready.
-    bool anyFailed = false;
-    bool anyNothingFound = false;
-    bool anyDamaged = false;
-    const std::size_t count = options.Archives.size();
-    InOrderResults results(count);
-    const auto work = [&] {
-        for (std::size_t i = results.take(); i < count; i = results.take())
-            results.put(i, processOne(context, i, sink, inputs));
-    };
-    std::vector<std::jthread> workers;
-    try {
-        for (unsigned w = 0, wanted = WorkersFor(count); w < wanted; ++w)
-            workers.emplace_back(work);
-    } catch (const std::exception&) {
-        // No more threads to be had: the ones there are do the work.
-    }
-    if (workers.empty())
-        workers.emplace_back(work);
-    for (std::size_t i = 0; i < count;) {
-        for (FileResult& result : results.nextBatch()) {
-            const std::size_t index = i++;
-            err << result.Messages;
-            anyFailed = anyFailed || result.Outcome == InputOutcome::Failed;
-            anyNothingFound = anyNothingFound || result.Outcome == InputOutcome::NothingFound;
-            anyDamaged = anyDamaged || result.Outcome == InputOutcome::Damaged;
-            if (!result.Bytes)
-                continue;
-            if (csv && (sink.isFolder() || !headerWritten)) {
-                result.Bytes->insert(0, CsvHeader(options.Bom));
-                headerWritten = true;
-            }
-            if (!sink.write(index, *result.Bytes)) {
-                err << WriteFailedLine(sink.targetName(index));
-                results.stop();
-                return kExitWriteFailed;
-            }
-        }
-    }
-    if (anyFailed)
+    if (options.Mode == Selection::Since && !(previous = previousReadout(options, stdinInput, err)))
         return kExitFileFailed;
-    if (anyNothingFound)
-        return kExitNothingFound;
-    return anyDamaged ? kExitDamage : kExitOk;
+
+    // The inputs are worked on several at once, while this thread writes their outputs
+    // and messages in the order of the inputs as soon as each is ready.
+    std::error_code noFolder;
+    const std::string folder = Utf8OfPath(fs::current_path(noFolder));
+    const RunContext context{options, archives.Paths, folder, previous, stdinInput};
+    const OutputSink& sink = *output.Sink;
+    RunStatus status;
+    const std::size_t count = archives.Paths.size();
+    ForEachInOrder(count, WorkersFor(count), [&](std::size_t index) { return processOne(context, index, sink, inputs); },
+                   ResultWriter(options, archives.Paths, *output.Sink, status, err));
+    return status.exitStatus();
 }
 
 }  // namespace
@@ -495,22 +555,28 @@ unsigned WorkersFor(std::size_t inputs)
 std::vector<std::string> OutputFileNames(const std::vector<std::string>& archives, const CliOptions& options)
 {
     const std::string extension = extensionFor(options);
-    std::vector<std::string> names;
 #ifdef _WIN32
     std::set<std::wstring> taken;
 #else
     std::set<std::string> taken;
 #endif
-    for (const auto& archive : archives) {
-        std::string stem = isStandardInput(archive) ? std::string(kStandardInputStem)
-                                                    : Utf8OfPath(PathFromUtf8(archive).stem());
-        if (stem.empty())
-            stem = "archive";
-        std::string name = stem + extension;
-        for (int n = 2; taken.contains(nameKey(name)); ++n)
+    // First every input whose own name no earlier input has, then the others, each
+    // with the first number whose name is still free.
+    std::vector<std::string> names(archives.size());
+    for (std::size_t i = 0; i < archives.size(); ++i) {
+        std::string own = ownOutputName(archives[i], extension);
+        if (taken.insert(nameKey(own)).second)
+            names[i] = std::move(own);
+    }
+    for (std::size_t i = 0; i < archives.size(); ++i) {
+        if (!names[i].empty())
+            continue;
+        const std::string own = ownOutputName(archives[i], extension);
+        const std::string stem = own.substr(0, own.size() - extension.size());
+        std::string name;
+        for (int n = 2; name.empty() || !taken.insert(nameKey(name)).second; ++n)
             name = stem + "-" + std::to_string(n) + extension;
-        taken.insert(nameKey(name));
-        names.push_back(name);
+        names[i] = std::move(name);
     }
     return names;
 }
@@ -518,20 +584,27 @@ std::vector<std::string> OutputFileNames(const std::vector<std::string>& archive
 int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)
 {
     const ParsedCommandLine parsed = ParseCommandLine(args);
+    std::string_view text;
+    std::string version;
     switch (parsed.Outcome) {
     case ParsedCommandLine::Kind::Help:
-        out << HelpText();
-        out.flush();
-        return kExitOk;
+        text = HelpText();
+        break;
     case ParsedCommandLine::Kind::Version:
-        out << VersionText() << '\n';
-        return kExitOk;
+        version = VersionText() + '\n';
+        text = version;
+        break;
     case ParsedCommandLine::Kind::UsageError:
         return usage(err, parsed.Error);
     case ParsedCommandLine::Kind::Run:
-        break;
+        return run(parsed.Options, in, out, err);
     }
-    return run(parsed.Options, in, out, err);
+    // The help or the version: standard output, so a full disk is status 5 too.
+    OutputSink sink(out, OutputSink::Kind::Stream, {}, {}, std::string(text));
+    RunStatus status;
+    if (const WriteFailure failure = sink.open(); failure != WriteFailure::None)
+        noteWriteFailure(sink, sink.outputName(), failure, status, err);
+    return status.exitStatus();
 }
 
 }  // namespace ortin::cli

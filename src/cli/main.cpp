@@ -1,6 +1,7 @@
 // ortin4report: documents ОРТИН-4 archive files from the command line.
 
 #include "cli_run.h"
+#include "output_file.h"
 #include "process_settings.h"
 
 #include <iostream>
@@ -30,13 +31,12 @@ std::string utf8Of(const wchar_t* wide)
 
 // The command line as Windows holds it, in UTF-16, turned into UTF-8 once: file names
 // with letters of any alphabet reach the program whatever the console's code page.
-// The documents are written to the standard streams byte for byte, as on Linux (no
-// CR added to a line feed: csv has its CR LF already).
+// The documents are written to standard output byte for byte, as on Linux (no CR
+// added to a line feed: csv has its CR LF already).
 int wmain(int argc, wchar_t** argv)
 {
     ortin::cli::SetUpProcess();
     _setmode(_fileno(stdin), _O_BINARY);  // an archive read from standard input ("-")
-    _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
     // The messages are UTF-8: a console shows them so while the program runs.
     const UINT consoleCodePage = GetConsoleOutputCP();
@@ -46,8 +46,10 @@ int wmain(int argc, wchar_t** argv)
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
         args.push_back(utf8Of(argv[i]));
-    const int status = ortin::cli::RunCli(args, std::cin, std::cout, std::cerr);
-    std::cout.flush();
+    ortin::cli::OutputFile standardOutput = ortin::cli::OutputFile::standardOutput();
+    ortin::cli::OutputFileBuffer buffer(standardOutput);
+    std::ostream out(&buffer);
+    const int status = ortin::cli::RunCli(args, std::cin, out, std::cerr);
     std::cerr.flush();
     if (consoleCodePage != 0)
         SetConsoleOutputCP(consoleCodePage);
@@ -59,6 +61,10 @@ int main(int argc, char** argv)
     ortin::cli::SetUpProcess();
     std::ios::sync_with_stdio(false);
     const std::vector<std::string> args(argv + 1, argv + argc);
-    return ortin::cli::RunCli(args, std::cin, std::cout, std::cerr);
+    // Standard output written straight through the system, so that a failed write says why.
+    ortin::cli::OutputFile standardOutput = ortin::cli::OutputFile::standardOutput();
+    ortin::cli::OutputFileBuffer buffer(standardOutput);
+    std::ostream out(&buffer);
+    return ortin::cli::RunCli(args, std::cin, out, std::cerr);
 }
 #endif

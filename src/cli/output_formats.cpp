@@ -195,6 +195,15 @@ std::string_view jsonBool(bool value) { return value ? "true" : "false"; }
 
 std::string yesNo(bool value) { return value ? "да" : "нет"; }
 
+// A dated record of the check: its ISO 8601 date-time and, in brackets, the window's
+// text of it; "нет" for none.
+std::string momentText(const std::optional<ArchiveRecord>& record)
+{
+    if (!record)
+        return "нет";
+    return IsoDateTime(*record).value_or(std::string()) + " (" + FormatRecordDateTime(*record) + ")";
+}
+
 #ifndef _WIN32
 class Iconv {
 public:
@@ -319,7 +328,10 @@ void AppendJsonRecordFields(std::string& json, RingOffset slot, const ArchiveRec
         object.put(kCellKeys[column]);
         cell.clear();
         AppendRecordCell(cell, record, column);
-        object.formatterString(cell);
+        if (cell.empty())
+            object.put(kJsonNull);  // as csv's empty field
+        else
+            object.formatterString(cell);
     }
     object.put(",\"entry_number\":");
     if (entry.Kind == EntryKind::None)
@@ -367,8 +379,8 @@ std::string CheckSummaryText(const std::string& fileName, const ArchiveCheck& ch
         text += "Записей со временем или датой вне допустимых значений: " + std::to_string(check.OutOfRangeRecords)
             + "\n";
         text += "Записей, время которых идет назад (сброс часов): " + std::to_string(check.BackwardsRecords) + "\n";
-        text += "Самая новая запись: " + check.NewestDateTime.value_or("нет") + "\n";
-        text += "Самая старая запись: " + check.OldestDateTime.value_or("нет") + "\n";
+        text += "Самая новая запись: " + momentText(check.NewestDated) + "\n";
+        text += "Самая старая запись: " + momentText(check.OldestDated) + "\n";
     }
     text += check.damaged() ? "Итог: найдены повреждения\n" : "Итог: повреждений нет\n";
     return text;
@@ -401,15 +413,24 @@ std::string CheckJson(const std::string& fileName, const ArchiveCheck& check)
     count(",\"incorrect_records\":", check.IncorrectRecords);
     count(",\"out_of_range_records\":", check.OutOfRangeRecords);
     count(",\"backwards_records\":", check.BackwardsRecords);
-    const auto dateTime = [&](std::string_view key, const std::optional<std::string>& value) {
+    const auto moment = [&](std::string_view key, const std::optional<ArchiveRecord>& record) {
+        json += ",\"";
         json += key;
-        if (check.Empty || !value)
+        json += "\":";
+        if (check.Empty || !record)
             json += kJsonNull;
         else
-            appendJsonString(json, *value);
+            appendJsonString(json, IsoDateTime(*record).value_or(std::string()));
+        json += ",\"";
+        json += key;
+        json += "_text\":";
+        if (check.Empty || !record)
+            json += kJsonNull;
+        else
+            appendJsonString(json, FormatRecordDateTime(*record));
     };
-    dateTime(",\"newest\":", check.NewestDateTime);
-    dateTime(",\"oldest\":", check.OldestDateTime);
+    moment("newest", check.NewestDated);
+    moment("oldest", check.OldestDated);
     json += ",\"damaged\":";
     json += jsonBool(check.damaged());
     json += "}\n";

@@ -6,7 +6,9 @@
 //   archive       the archive's full path, as in the caption (csv: every row; json: once)
 //   offset        the record's slot: its byte offset in the ring, 0 to 7,928
 //   code          the event code, a number; empty (null) for a blank slot
-//   event, entry, time, date   the table's four texts, unchanged
+//   event, entry, time, date   the table's four texts, unchanged; empty (null) where
+//                 the table's cell is empty (all four of a blank slot, all but the
+//                 event of an incorrect record)
 //   entry_number  the entry as a number, as the table shows it; empty (null) when none
 //   entry_kind    "вход", "ФБ" or "реле"; empty (null) when none
 //   datetime      "YYYY-MM-DDThh:mm:ss" when the record's fields form a valid date and
@@ -56,15 +58,19 @@ void AppendJsonRecordFields(std::string& json, RingOffset slot, const ArchiveRec
 // A JSON string of `text`, bytes that are not UTF-8 made U+FFFD.
 void AppendJsonString(std::string& json, std::string_view text);
 
-// The Russian summary of a check, one item a line; `fileName` heads it.
+// The Russian summary of a check, one item a line; `fileName` heads it. The newest
+// and the oldest dated record are given by their ISO 8601 date-time, the window's
+// text of it in brackets ("2024-03-17T04:23:15 (04:23:15 17.03.24)").
 std::string CheckSummaryText(const std::string& fileName, const ArchiveCheck& check);
 
 // The same findings as one JSON object on one line, ended by a line feed:
 // {"archive","sha256","file_bytes","write_offset","write_offset_in_range","empty",
 // "wrapped","blank_records","incorrect_records","out_of_range_records",
-// "backwards_records","newest","oldest","damaged"}; the record counts, "wrapped",
-// "newest" and "oldest" are null for an empty archive, "newest" and "oldest" also
-// when no record has a valid date-time.
+// "backwards_records","newest","newest_text","oldest","oldest_text","damaged"};
+// "newest" and "oldest" are ISO 8601 date-times like a document's "datetime", the
+// "_text" fields the window's text of the same records ("04:23:15 17.03.24"). The
+// record counts, "wrapped" and the four date-time fields are null for an empty
+// archive, the date-time fields also when no record's date-time is a moment.
 std::string CheckJson(const std::string& fileName, const ArchiveCheck& check);
 
 // The text with every byte that is not part of valid UTF-8 replaced by U+FFFD.

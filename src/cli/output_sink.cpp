@@ -9,6 +9,18 @@ namespace ortin::cli {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The stream's failure after writing `bytes` into it.
+WriteFailure writeInto(std::ostream& out, const std::string& bytes)
+{
+    out << bytes;
+    out.flush();
+    return out ? WriteFailure::None : WriteFailureOf(out);
+}
+
+}  // namespace
+
 ArchiveIdentities::ArchiveIdentities(const std::vector<std::string>& archives)
 {
     for (const auto& archive : archives) {
@@ -35,8 +47,8 @@ OutputSink::Kind OutputSink::KindFor(const std::optional<std::string>& output)
     return folder ? Kind::Folder : Kind::File;
 }
 
-OutputSink::OutputSink(std::ostream& out, Kind kind, fs::path path, std::vector<std::string> names)
-    : out_(out), kind_(kind), path_(std::move(path)), names_(std::move(names))
+OutputSink::OutputSink(std::ostream& out, Kind kind, fs::path path, std::vector<std::string> names, std::string head)
+    : out_(out), kind_(kind), path_(std::move(path)), names_(std::move(names)), head_(std::move(head))
 {
 }
 
@@ -58,30 +70,43 @@ std::string OutputSink::targetName(std::size_t index) const
     return kind_ == Kind::Stream ? std::string(kStandardStream) : Utf8OfPath(target(index));
 }
 
-bool OutputSink::write(std::size_t index, const std::string& bytes)
+std::string OutputSink::outputName() const
+{
+    return kind_ == Kind::Stream ? std::string(kStandardStream) : Utf8OfPath(path_);
+}
+
+WriteFailure OutputSink::open()
 {
     switch (kind_) {
     case Kind::Stream:
-        out_ << bytes;
-        out_.flush();
-        return static_cast<bool>(out_);
+        return head_.empty() ? WriteFailure::None : writeInto(out_, head_);
     case Kind::File:
-        if (!file_.is_open()) {
-            file_.open(path_, std::ios::binary | std::ios::trunc);
-            if (!file_)
-                return false;
-        }
-        file_ << bytes;
-        file_.flush();
-        return static_cast<bool>(file_);
-    case Kind::Folder: {
-        std::ofstream one(target(index), std::ios::binary | std::ios::trunc);
-        one << bytes;
-        one.close();
-        return static_cast<bool>(one);
+        file_ = OutputFile::create(Utf8OfPath(path_));
+        return file_->failure() != WriteFailure::None ? file_->failure() : file_->write(head_);
+    case Kind::Folder:
+        break;
     }
+    std::error_code error;
+    fs::create_directories(path_, error);
+    if (fs::is_directory(path_))
+        return WriteFailure::None;
+    return error ? WriteFailureOf(error) : WriteFailure::NotAFolder;
+}
+
+WriteFailure OutputSink::write(std::size_t index, const std::optional<std::string>& document)
+{
+    switch (kind_) {
+    case Kind::Stream:
+        return document ? writeInto(out_, *document) : WriteFailure::None;
+    case Kind::File:
+        return document ? file_->write(*document) : WriteFailure::None;
+    case Kind::Folder:
+        break;
     }
-    return false;
+    OutputFile one = OutputFile::create(targetName(index));
+    if (one.write(head_) == WriteFailure::None && document)
+        one.write(*document);
+    return one.failure();
 }
 
 }  // namespace ortin::cli

@@ -6,7 +6,8 @@ namespace ortin::cli {
 
 // Keeps the buffers of one document in the heap for the next input instead of
 // mapping fresh pages each time, and lets a write into a closed pipe fail as a write
-// error, so that the run stops with its message and status.
+// error instead of ending the process, so that the run tells a closed standard output
+// (its reader has finished: stop quietly) from a closed -o file (status 5).
 void SetUpProcess();
 
 }  // namespace ortin::cli

@@ -1,12 +1,12 @@
 #include "history_store.h"
 
 #include "archive_file.h"
+#include "calendar_day.h"
 #include "record_texts.h"
 #include "sha256.h"
 
 // Std
 #include <algorithm>
-#include <chrono>
 #include <map>
 
 namespace ortin::history {
@@ -17,8 +17,6 @@ constexpr std::string_view kJoinedFirst = "first";
 constexpr std::string_view kJoinedContinues = "continues";
 constexpr std::string_view kJoinedNothingNew = "nothing_new";
 constexpr std::string_view kJoinedGap = "gap";
-// The device writes the year as two digits of the years 2000 to 2099.
-constexpr int kFirstYear = 2000;
 
 std::string_view joinedText(JoinKind kind)
 {
@@ -149,11 +147,7 @@ ReadoutSummary readoutOf(const SqlRows& rows)
 
 std::optional<std::int64_t> RecordDay(const ArchiveRecord& record)
 {
-    if (IsBlankRecord(record) || IsIncorrectRecord(record) || record.Year < 1 || record.Year > 99)
-        return std::nullopt;
-    const std::chrono::year_month_day date{std::chrono::year{kFirstYear + record.Year},
-                                           std::chrono::month{record.Month}, std::chrono::day{record.Day}};
-    if (!date.ok())
+    if (IsBlankRecord(record) || IsIncorrectRecord(record) || !IsCalendarDay(record.Day, record.Month, record.Year))
         return std::nullopt;
     return (kFirstYear + record.Year) * 10000LL + record.Month * 100LL + record.Day;
 }

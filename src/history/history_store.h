@@ -104,7 +104,8 @@ struct VerifyFinding {
     friend bool operator==(const VerifyFinding&, const VerifyFinding&) = default;
 };
 
-// YYYYMMDD of a record whose date bytes name a real calendar day of 20YY; none otherwise.
+// YYYYMMDD of a written record (neither blank nor incorrect) whose date bytes name a day
+// of the calendar (calendar_day.h); none otherwise.
 std::optional<std::int64_t> RecordDay(const ArchiveRecord& record);
 
 class HistoryStore {

@@ -275,8 +275,8 @@ std::unique_ptr<SqlConnection> OpenSqlite(const std::string& path, SqliteOpen mo
         try {
             const auto journal = connection->query("PRAGMA journal_mode = WAL", {});
             // A database in memory (":memory:", for checks) keeps its journal there.
-            const std::string_view mode = journal->next() ? journal->text(0) : std::string_view();
-            connection->markWalReady(mode == "wal" || mode == "memory");
+            const std::string_view journalMode = journal->next() ? journal->text(0) : std::string_view();
+            connection->markWalReady(journalMode == "wal" || journalMode == "memory");
         } catch (const SqlError&) {
             connection->markWalReady(false);
         }

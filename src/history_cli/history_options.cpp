@@ -1,5 +1,6 @@
 #include "history_options.h"
 
+#include "calendar_day.h"
 #include "entry_input.h"
 #include "ortin_version.h"
 
@@ -9,7 +10,6 @@
 // Std
 #include <algorithm>
 #include <charconv>
-#include <chrono>
 
 namespace ortin::historycli {
 
@@ -139,8 +139,6 @@ constexpr std::string_view kShortHelp =
     "Команды: add, sites, readouts, report, export, verify, init\n"
     "Подробнее: ortin4history --help\n";
 
-constexpr int kFirstYear = 2000;
-
 ParsedHistoryLine usageError(std::string message)
 {
     ParsedHistoryLine parsed;
@@ -167,22 +165,13 @@ std::optional<std::int32_t> digitsIn(std::string_view text, std::int32_t low, st
     return value;
 }
 
-// "DD.MM.YY" naming a day of the calendar of 20YY, as YYYYMMDD.
+// "DD.MM.YY" naming a day of the calendar, as YYYYMMDD.
 std::optional<std::int64_t> calendarDay(std::string_view text)
 {
-    if (text.size() != 8 || text[2] != '.' || text[5] != '.')
+    const auto date = ParseShortDate(text);
+    if (!date)
         return std::nullopt;
-    const auto day = digitsIn(text.substr(0, 2), 1, 31);
-    const auto month = digitsIn(text.substr(3, 2), 1, 12);
-    const auto year = digitsIn(text.substr(6, 2), 0, 99);
-    if (!day || !month || !year)
-        return std::nullopt;
-    const std::chrono::year_month_day date{std::chrono::year{kFirstYear + *year},
-                                           std::chrono::month{static_cast<unsigned>(*month)},
-                                           std::chrono::day{static_cast<unsigned>(*day)}};
-    if (!date.ok())
-        return std::nullopt;
-    return (kFirstYear + *year) * 10000LL + *month * 100LL + *day;
+    return (kFirstYear + date->Year) * 10000LL + date->Month * 100LL + date->Day;
 }
 
 std::string lowerAscii(std::string text)

@@ -1,5 +1,6 @@
 #include "history_outputs.h"
 
+#include "cli_messages.h"
 #include "output_formats.h"
 #include "record_texts.h"
 #include "report_text.h"
@@ -82,7 +83,7 @@ std::optional<std::int64_t> dayOf(const std::optional<ArchiveRecord>& record)
 
 std::string HistoryCaption(const std::string& site, const HistoryOptions& options)
 {
-    std::string caption = "История объекта " + site;
+    std::string caption = "История объекта " + cli::ShownPath(site);
     if (!options.FromText.empty())
         caption += "  с " + options.FromText;
     if (!options.ToText.empty())

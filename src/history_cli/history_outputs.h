@@ -18,7 +18,7 @@ namespace ortin::historycli {
 // Takes the next piece of output; false when it could not be written.
 using OutputPiece = std::function<bool(std::string_view)>;
 
-// The report's caption: "История объекта NAME", then "  с DD.MM.YY" and
+// The report's caption: "История объекта NAME" (control characters shown escaped), then "  с DD.MM.YY" and
 // "  по DD.MM.YY" for --from and --to, and " вход № N" for --entry.
 std::string HistoryCaption(const std::string& site, const HistoryOptions& options);
 

@@ -2,6 +2,9 @@
 
 #include "history_outputs.h"
 
+#include "cli_messages.h"
+#include "output_file.h"
+
 // lib
 #include "archive_file.h"
 #include "file_access.h"
@@ -15,7 +18,7 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <set>
 #include <system_error>
 
@@ -32,32 +35,16 @@ using history::StoreAccess;
 constexpr std::string_view kPrefix = "ortin4history: ";
 constexpr std::string_view kStandardStream = "-";
 
+// "ortin4history: SUBJECT: message", the subject (a path, a site, a store) with its
+// control characters shown escaped, as ortin4report shows paths.
 std::string line(std::string_view subject, std::string_view message)
 {
     std::string text(kPrefix);
-    text += subject;
+    text += cli::ShownPath(subject);
     text += ": ";
     text += message;
     text += '\n';
     return text;
-}
-
-std::string_view failureReason(FileFailure failure)
-{
-    switch (failure) {
-    case FileFailure::NotFound:
-        return "нет такого файла";
-    case FileFailure::IsDirectory:
-        return "это каталог";
-    case FileFailure::NotRegular:
-        return "не обычный файл";
-    case FileFailure::NoPermission:
-        return "нет прав на чтение";
-    case FileFailure::ReadError:
-    case FileFailure::None:
-        break;
-    }
-    return "ошибка чтения";
 }
 
 std::string storeFailureText(OpenFailure failure, const std::string& reason)
@@ -185,10 +172,27 @@ private:
         return std::string("ошибка хранилища: ") + error.what();
     }
 
-    bool write(std::ostream& stream, std::string_view text)
+    // Writes to standard output; false when that failed (see outputFailed).
+    bool emit(std::string_view text)
     {
-        stream.write(text.data(), static_cast<std::streamsize>(text.size()));
-        return static_cast<bool>(stream);
+        out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+        return static_cast<bool>(out_);
+    }
+
+    // The end of a run whose output `target` ("-": standard output) could not be
+    // written: a message and status 5, but a closed standard output is its reader having
+    // finished, which ends the run quietly with the status it has so far.
+    int outputFailed(std::string_view target, cli::WriteFailure failure, int statusSoFar = kExitOk)
+    {
+        if (target == kStandardStream && failure == cli::WriteFailure::ClosedPipe)
+            return statusSoFar;
+        err_ << line(target == kStandardStream ? "стандартный вывод" : target,
+                     "не удается записать: " + std::string(cli::WriteFailureText(failure)));
+        return kExitWriteFailed;
+    }
+    int standardOutputFailed(int statusSoFar = kExitOk)
+    {
+        return outputFailed(kStandardStream, cli::WriteFailureOf(out_), statusSoFar);
     }
 
     int add()
@@ -198,7 +202,7 @@ private:
         for (const auto& typed : options_.Files) {
             const ReadInput input = readInput(typed, in_);
             if (input.Failure != FileFailure::None) {
-                err_ << line(typed, std::string("Архив не удается открыть: ") + std::string(failureReason(input.Failure)));
+                err_ << line(typed, std::string("Архив не удается открыть: ") + std::string(cli::FailureReasonText(input.Failure)));
                 status = kExitFileFailed;
                 continue;
             }
@@ -229,10 +233,10 @@ private:
                 return kExitStoreFailed;
             }
             for (const auto& other : outcome.AlsoAt)
-                err_ << line(typed, "предупреждение: этот файл уже сохранен у объекта «" + other + "»");
+                err_ << line(typed, "предупреждение: этот файл уже сохранен у объекта «" + cli::ShownPath(other) + "»");
             // Each line goes out as its readout is stored, so a watcher sees the progress.
-            if (!write(out_, typed + ": " + addedText(outcome) + "\n") || !out_.flush())
-                return kExitWriteFailed;
+            if (!emit(cli::ShownPath(typed) + ": " + addedText(outcome) + "\n") || !out_.flush())
+                return standardOutputFailed(status);
         }
         return status;
     }
@@ -242,7 +246,7 @@ private:
         std::string text;
         switch (outcome.Outcome) {
         case AddOutcome::Kind::First:
-            text = "первое считывание объекта «" + options_.Site + "», записей: " + std::to_string(outcome.NewRecords);
+            text = "первое считывание объекта «" + cli::ShownPath(options_.Site) + "», записей: " + std::to_string(outcome.NewRecords);
             break;
         case AddOutcome::Kind::Continues:
             text = "новых записей: " + std::to_string(outcome.NewRecords);
@@ -254,7 +258,7 @@ private:
             text = "записей: " + std::to_string(outcome.NewRecords) + "; " + GapText(outcome.GapFrom, outcome.GapTo);
             break;
         case AddOutcome::Kind::AlreadyStored:
-            return "уже в хранилище: это считывание объекта «" + options_.Site + "» уже сохранено";
+            return "уже в хранилище: это считывание объекта «" + cli::ShownPath(options_.Site) + "» уже сохранено";
         }
         if (outcome.BeforeLater)
             text += " (снято раньше сохраненных считываний и поставлено перед ними)";
@@ -270,17 +274,8 @@ private:
         return site;
     }
 
-    // Writes the whole of a list to standard output or -o.
-    int writeOutput(std::string_view text)
-    {
-        return write(out_, text) ? kExitOk : writeFailed(kStandardStream);
-    }
-
-    int writeFailed(std::string_view target)
-    {
-        err_ << line(target == kStandardStream ? "стандартный вывод" : target, "не удается записать");
-        return kExitWriteFailed;
-    }
+    // Writes the whole of a list to standard output.
+    int writeOutput(std::string_view text) { return emit(text) ? kExitOk : standardOutputFailed(); }
 
     int sites()
     {
@@ -332,24 +327,26 @@ private:
                 gaps.push_back(std::move(gap));
         }
 
-        std::ofstream file;
+        std::optional<cli::OutputFile> file;
         std::string target(kStandardStream);
         if (options_.Output && *options_.Output != kStandardStream) {
             target = *options_.Output;
-            file.open(PathFromUtf8(target), std::ios::binary | std::ios::trunc);
-            if (!file)
-                return writeFailed(target);
+            file.emplace(cli::OutputFile::create(target));
+            if (file->failure() != cli::WriteFailure::None)
+                return outputFailed(target, file->failure());
         }
-        std::ostream& stream = file.is_open() ? static_cast<std::ostream&>(file) : out_;
+        const auto put = [&](std::string_view bytes) {
+            return file ? file->write(bytes) == cli::WriteFailure::None : emit(bytes);
+        };
         const bool cp1251 = options_.OutputEncoding == Encoding::Cp1251;
         std::size_t replaced = 0;
         HistoryReportWriter writer(options_.OutputFormat, site->Name, HistoryCaption(site->Name, options_),
                                    std::move(archives), std::move(gaps), [&](std::string_view piece) {
                                        if (!cp1251)
-                                           return write(stream, piece);
+                                           return put(piece);
                                        const auto encoded = cli::ToCp1251(piece);
                                        replaced += encoded.Replaced;
-                                       return write(stream, encoded.Bytes);
+                                       return put(encoded.Bytes);
                                    });
         bool written = true;
         store_->forEachRecord(site->Id, options_.Filter, [&](const history::HistoryRecord& record) {
@@ -357,12 +354,8 @@ private:
         });
         read.commit();
         written = writer.finish() && written;
-        if (file.is_open()) {
-            file.close();
-            written = written && !file.fail();
-        }
         if (!written)
-            return writeFailed(target);
+            return file ? outputFailed(target, file->failure()) : standardOutputFailed();
         if (replaced > 0)
             err_ << line(target, "в кодировке cp1251 нет " + std::to_string(replaced)
                                      + " знаков отчета, они записаны знаком «?»");
@@ -378,8 +371,9 @@ private:
         const fs::path folder = PathFromUtf8(*options_.Output);
         std::error_code error;
         fs::create_directories(folder, error);
-        if (!fs::is_directory(folder, error)) {
-            err_ << line(*options_.Output, "папку не удается создать");
+        if (error && !fs::is_directory(folder)) {
+            err_ << line(*options_.Output, "не удается создать папку: "
+                                               + std::string(cli::WriteFailureText(cli::WriteFailureOf(error))));
             return kExitWriteFailed;
         }
         const auto readouts = store_->readouts(site->Id);
@@ -392,12 +386,13 @@ private:
         store_->forEachReadoutBytes(site->Id, [&](const history::ReadoutSummary&, std::span<const std::uint8_t> bytes) {
             if (status != kExitOk)
                 return;
-            const fs::path path = folder / PathFromUtf8(names[index++]);
-            std::ofstream file(path, std::ios::binary | std::ios::trunc);
-            file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-            file.close();
-            if (file.fail())
-                status = writeFailed(Utf8OfPath(path));
+            const std::string path = Utf8OfPath(folder / PathFromUtf8(names[index++]));
+            cli::OutputFile file = cli::OutputFile::create(path);
+            const auto failure = file.failure() != cli::WriteFailure::None
+                ? file.failure()
+                : file.write({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+            if (failure != cli::WriteFailure::None)
+                status = outputFailed(path, failure);
         });
         read.commit();
         return status;
@@ -411,9 +406,8 @@ private:
             text += findingText(finding) + "\n";
         text += findings.empty() ? "Итог: расхождений нет\n"
                                  : "Итог: найдено расхождений: " + std::to_string(findings.size()) + "\n";
-        if (!write(out_, text))
-            return writeFailed(kStandardStream);
-        return findings.empty() ? kExitOk : kExitDiffers;
+        const int status = findings.empty() ? kExitOk : kExitDiffers;
+        return emit(text) ? status : standardOutputFailed(status);
     }
 
     static std::string findingText(const history::VerifyFinding& finding)
@@ -482,11 +476,18 @@ int RunHistory(const std::vector<std::string>& args, std::istream& in, std::ostr
     const ParsedHistoryLine parsed = ParseHistoryCommandLine(args);
     switch (parsed.Outcome) {
     case ParsedHistoryLine::Kind::Help:
-        out << HistoryHelpText();
-        return out ? kExitOk : kExitWriteFailed;
-    case ParsedHistoryLine::Kind::Version:
-        out << HistoryVersionText() << '\n';
-        return out ? kExitOk : kExitWriteFailed;
+    case ParsedHistoryLine::Kind::Version: {
+        // A help or a version that cannot be written is a failed run (a full disk);
+        // a reader that has gone is not.
+        out << (parsed.Outcome == ParsedHistoryLine::Kind::Help ? std::string(HistoryHelpText())
+                                                                : HistoryVersionText() + "\n");
+        out.flush();
+        if (out || cli::WriteFailureOf(out) == cli::WriteFailure::ClosedPipe)
+            return kExitOk;
+        err << kPrefix << "стандартный вывод: не удается записать: "
+            << cli::WriteFailureText(cli::WriteFailureOf(out)) << '\n';
+        return kExitWriteFailed;
+    }
     case ParsedHistoryLine::Kind::UsageError:
         err << kPrefix << parsed.Error << '\n' << HistoryShortHelpText();
         return kExitUsage;

@@ -2,17 +2,20 @@
 
 #include "history_run.h"
 
+#include "output_file.h"
+#include "process_settings.h"
+
 // Std
-#include <csignal>
 #include <iostream>
 
 int main(int argc, char** argv)
 {
-    // A closed pipe is a write error of the output, reported with its status.
-    std::signal(SIGPIPE, SIG_IGN);
+    ortin::cli::SetUpProcess();
     std::ios::sync_with_stdio(false);
     const std::vector<std::string> args(argv + 1, argv + argc);
-    const int status = ortin::historycli::RunHistory(args, std::cin, std::cout, std::cerr);
-    std::cout.flush();
-    return std::cout ? status : ortin::historycli::kExitWriteFailed;
+    // Standard output written straight through the system, so that a failed write says why.
+    ortin::cli::OutputFile standardOutput = ortin::cli::OutputFile::standardOutput();
+    ortin::cli::OutputFileBuffer buffer(standardOutput);
+    std::ostream out(&buffer);
+    return ortin::historycli::RunHistory(args, std::cin, out, std::cerr);
 }

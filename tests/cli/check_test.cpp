@@ -7,6 +7,7 @@
 #include "record_texts.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <functional>
 
@@ -68,6 +69,8 @@ const CheckCase kCases[] = {
      true, true, 0, 1, 0, 0, true},
     {"hours_30", [] { return withRecord(300, [](ArchiveRecord& r) { r.Hours = 30; }); }, true, true, 0, 0, 1, 0, true},
     {"month_0", [] { return withRecord(300, [](ArchiveRecord& r) { r.Month = 0; }); }, true, true, 0, 0, 1, 0, true},
+    {"no_day_of_the_calendar", [] { return withRecord(300, [](ArchiveRecord& r) { r.Day = 30; r.Month = 2; }); },
+     true, true, 0, 0, 1, 0, true},
     {"no_time_no_date", [] {
          return withRecord(300, [](ArchiveRecord& r) { r.Hours = r.Minutes = r.Seconds = r.Day = r.Month = r.Year = 255; });
      }, true, true, 0, 0, 0, 0, false},
@@ -99,9 +102,35 @@ TEST(CheckSummary, NamesTheNewestAndOldestRecordAndTheFile)
     const ArchiveCheck check = CheckArchiveBytes(bytes);
     EXPECT_EQ(check.FileBytes, kFileBytes);
     EXPECT_EQ(check.WriteOffset, 508 * 8);
-    EXPECT_EQ(check.NewestDateTime, FormatRecordDateTime(DeviceRecord(1499)));
-    EXPECT_EQ(check.OldestDateTime, FormatRecordDateTime(DeviceRecord(508)));
+    EXPECT_EQ(check.NewestDated, DeviceRecord(1499));
+    EXPECT_EQ(check.OldestDated, DeviceRecord(508));
     EXPECT_EQ(check.Sha256.size(), 64U);
+}
+
+// The newest and oldest records as a document's "datetime" gives them, and as the window shows them.
+TEST(CheckSummary, GivesTheNewestAndOldestInIso8601)
+{
+    const ArchiveCheck check = CheckArchiveBytes(healthy());
+    const auto json = nlohmann::json::parse(CheckJson("x.dat", check));
+    EXPECT_EQ(json.at("newest"), *IsoDateTime(DeviceRecord(1499)));
+    EXPECT_EQ(json.at("oldest"), *IsoDateTime(DeviceRecord(508)));
+    EXPECT_EQ(json.at("newest_text"), FormatRecordDateTime(DeviceRecord(1499)));
+    EXPECT_EQ(json.at("oldest_text"), FormatRecordDateTime(DeviceRecord(508)));
+    const std::string text = CheckSummaryText("x.dat", check);
+    EXPECT_NE(text.find("Самая новая запись: " + *IsoDateTime(DeviceRecord(1499)) + " ("
+                        + FormatRecordDateTime(DeviceRecord(1499)) + ")\n"),
+              std::string::npos)
+        << text;
+
+    // A day that is not in the calendar is no moment: the record is out of range, not the newest.
+    auto bytes = healthy();
+    ArchiveRecord newest = DeviceRecord(1499);
+    newest.Day = 31;
+    newest.Month = 4;
+    setRecord(bytes, 507, newest);
+    const auto damaged = nlohmann::json::parse(CheckJson("x.dat", CheckArchiveBytes(bytes)));
+    EXPECT_EQ(damaged.at("newest"), *IsoDateTime(DeviceRecord(1498)));
+    EXPECT_EQ(damaged.at("out_of_range_records"), 1);
 }
 
 TEST(CheckSummary, HashesEveryByteWithSha256)

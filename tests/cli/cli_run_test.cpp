@@ -1,14 +1,17 @@
 // ortin4report's command line, outputs and error paths.
 
 #include "cli_fixtures.h"
+#include "cli_messages.h"
 #include "cli_run.h"
 #include "output_formats.h"
 
 #include "report_text.h"
+#include "utf8_path.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -55,6 +58,18 @@ const UsageCase kUsageCases[] = {
     {"standard_input_twice", {"-", "A", "-"}, "стандартный ввод («-») можно прочитать только один раз"},
     {"standard_input_as_both_readouts", {"--since", "-", "-"}, "стандартный ввод («-») можно прочитать только один раз"},
     {"output_is_the_archive", {"-o", "A", "A"}, "-o указывает на один из файлов архивов, а они не перезаписываются"},
+    {"output_is_the_list", {"-o", "A", "--files-from", "A"}, "-o указывает на один из файлов архивов, а они не перезаписываются"},
+    {"block_takes_the_archive_as_its_number", {"--block", "a.dat"}, "--block: номер блока должен быть от 1 до 62, а не «a.dat»"},
+    {"entry_takes_the_archive_as_its_number", {"--entry", "a.dat"}, "--entry: номер входа должен быть от 1 до 255, а не «a.dat»"},
+    {"date_not_in_a_leap_year", {"--date", "29.02.23", "A"}, "--date: нужна дата вида ДД.ММ.ГГ, например 24.05.18, а не «29.02.23»"},
+    {"standard_input_as_archive_and_list", {"--files-from", "-", "-"}, "стандартный ввод («-») можно прочитать только один раз"},
+    {"files_from_without_value", {"A", "--files-from"}, "--files-from: нет значения"},
+#ifdef _WIN32
+    // What cmd leaves of -o "my rep\" A: a quote, and the archive swallowed.
+    {"output_folder_with_a_backslash_before_its_quote", {"-o", "my rep\" A"},
+     "-o: в пути кавычка: «\\» перед закрывающей кавычкой читается как кавычка; пишите папку с «/» на конце "
+     "(\"D:\\Мои отчеты/\") или без кавычек"},
+#endif
 };
 
 class UsageError : public ::testing::TestWithParam<UsageCase> {};
@@ -90,6 +105,20 @@ TEST(Help, PrintsTheRussianHelpAndSucceeds)
         EXPECT_EQ(run.Out, std::string(HelpText()));
         EXPECT_EQ(run.Err, "");
     }
+    // After "--" it is an archive's name.
+    EXPECT_EQ(RunWith({"--", "--help"}).Status, kExitFileFailed);
+}
+
+TEST(Help, GivesThisSystemsExamples)
+{
+    const std::string help(HelpText());
+#ifdef _WIN32
+    EXPECT_NE(help.find("site\\*.dat"), std::string::npos);
+    EXPECT_EQ(help.find("cat "), std::string::npos);
+    EXPECT_EQ(help.find("site/"), std::string::npos);
+#else
+    EXPECT_NE(help.find("site/*.dat"), std::string::npos);
+#endif
 }
 
 // ---- file failures ------------------------------------------------------------
@@ -202,12 +231,76 @@ TEST_P(ShortFile, IsDocumentedAsTheWindowDoesWithAWarning)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ShortFile,
-                         ::testing::Values(ShortCase{"empty", 0}, ShortCase{"one_byte", 1},
+                         ::testing::Values(ShortCase{"one_byte", 1},
                                            ShortCase{"half_the_ring", 4000}, ShortCase{"ring_without_position", 7936},
                                            ShortCase{"one_byte_short", 7939}),
                          CaseName);
 
 INSTANTIATE_TEST_SUITE_P(Files, FileFailure, ::testing::ValuesIn(kFailures), CaseName);
+
+// An input of no bytes is an upstream failure, not a blank archive.
+struct EmptyInputCase {
+    const char* name;
+    std::vector<std::string> options;
+    bool standardInput;
+};
+
+class EmptyInput : public ::testing::TestWithParam<EmptyInputCase> {};
+
+TEST_P(EmptyInput, IsRefusedWithStatus1)
+{
+    const TempArchiveFile empty({}, "empty.dat");
+    std::vector<std::string> args = GetParam().options;
+    args.push_back(GetParam().standardInput ? "-" : empty.pathString());
+    const CliRun run = RunWith(args, "");
+    EXPECT_EQ(run.Status, kExitFileFailed);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err, GetParam().standardInput ? "ortin4report: -: на стандартном вводе нет ни одного байта\n"
+                                                : "ortin4report: " + empty.pathString() + ": в файле нет ни одного байта\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, EmptyInput,
+                         ::testing::Values(EmptyInputCase{"file", {}, false},
+                                           EmptyInputCase{"file_block", {"--block", "2"}, false},
+                                           EmptyInputCase{"file_check", {"--check"}, false},
+                                           EmptyInputCase{"standard_input", {}, true},
+                                           EmptyInputCase{"standard_input_json", {"--format", "json"}, true},
+                                           EmptyInputCase{"standard_input_check", {"--check"}, true}),
+                         CaseName);
+
+// Standard input is read as far as an archive goes, and one byte more: an endless
+// input ends no later.
+class EndlessInput : public std::streambuf {
+public:
+    std::size_t given() const { return given_; }
+
+protected:
+    int_type underflow() override
+    {
+        if (given_ >= kLimit)
+            return traits_type::eof();  // only so that a reader that reads to the end still ends
+        chunk_.fill('\0');
+        setg(chunk_.data(), chunk_.data(), chunk_.data() + chunk_.size());
+        given_ += chunk_.size();
+        return traits_type::to_int_type(chunk_[0]);
+    }
+
+private:
+    static constexpr std::size_t kLimit = std::size_t{64} << 20;
+    std::array<char, 4096> chunk_{};
+    std::size_t given_ = 0;
+};
+
+TEST(StandardInput, IsReadNoFurtherThanAnArchiveAndOneByte)
+{
+    EndlessInput endless;
+    std::istream in(&endless);
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(RunCli({"--block", "1", "-"}, in, out, err), kExitOk);
+    EXPECT_LE(endless.given(), kFileBytes + 1 + 4096);
+    EXPECT_EQ(err.str(), "");
+}
 
 TEST(FileFailure, EmptyFileNameIsTheWindowsNoFileName)
 {
@@ -216,14 +309,82 @@ TEST(FileFailure, EmptyFileNameIsTheWindowsNoFileName)
     EXPECT_NE(run.Err.find("Не задано имя файла архива"), std::string::npos);
 }
 
-TEST(FileFailure, MissingPreviousReadoutStopsTheRun)
+// A previous readout that cannot be used stops the run, and the message says it is --since's.
+struct PreviousCase {
+    const char* name;
+    std::string previous;  // "M": a missing file, "E": an empty one, "-": standard input
+    std::string standardInput;
+    std::string message;
+};
+
+class PreviousReadout : public ::testing::TestWithParam<PreviousCase> {};
+
+TEST_P(PreviousReadout, StopsTheRunNamingIt)
 {
     const TempArchiveFile current(DeviceReadout(800));
-    const std::string missing = (current.path().parent_path() / "old.dat").string();
-    const CliRun run = RunWith({"--since", missing, current.pathString()});
+    const TempArchiveFile empty({}, "empty.dat");
+    std::string previous = GetParam().previous;
+    if (previous == "M")
+        previous = (current.path().parent_path() / "old.dat").string();
+    else if (previous == "E")
+        previous = empty.pathString();
+    const CliRun run = RunWith({"--since", previous, current.pathString()}, GetParam().standardInput);
     EXPECT_EQ(run.Status, kExitFileFailed);
-    EXPECT_EQ(run.Err, "ortin4report: " + missing + ": Архив не удается открыть: нет такого файла\n");
+    EXPECT_EQ(run.Err, "ortin4report: " + previous + ": прежнее считывание (--since): " + GetParam().message + "\n");
     EXPECT_EQ(run.Out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PreviousReadout,
+    ::testing::Values(PreviousCase{"missing", "M", "", "Архив не удается открыть: нет такого файла"},
+                      PreviousCase{"no_bytes", "E", "", "в файле нет ни одного байта"},
+                      PreviousCase{"empty_standard_input", "-", "", "на стандартном вводе нет ни одного байта"}),
+    CaseName);
+
+// ---- control characters in names ----------------------------------------------------
+
+struct ShownCase {
+    const char* name;
+    std::string path;
+    std::string shown;
+};
+
+class Shown : public ::testing::TestWithParam<ShownCase> {};
+
+TEST_P(Shown, KeepsTheNameOnItsLine)
+{
+    EXPECT_EQ(ShownPath(GetParam().path), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, Shown,
+                         ::testing::Values(ShownCase{"plain", "/srv/объект 1/a.dat", "/srv/объект 1/a.dat"},
+                                           ShownCase{"line_breaks_and_tab", "a\nb\r\tc", "a\\nb\\r\\tc"},
+                                           ShownCase{"other_controls", std::string("a\x01\x1B\x7F\0", 5),
+                                                     "a\\x01\\x1B\\x7F\\x00"},
+                                           ShownCase{"windows_backslashes_as_they_are", "C:\\a\\b.dat",
+                                                     "C:\\a\\b.dat"}),
+                         CaseName);
+
+TEST(ControlCharacters, AreShownEscapedInCaptionsAndMessages)
+{
+    const TempArchiveFile archive(YoungArchive(), "a.dat");
+    const std::string folder = Utf8OfPath(archive.path().parent_path());
+    const std::string missing = folder + "/x\ty\n.dat";
+    const CliRun failed = RunWith({missing});
+    EXPECT_EQ(failed.Status, kExitFileFailed);
+    EXPECT_EQ(failed.Err, "ortin4report: " + folder + "/x\\ty\\n.dat: Архив не удается открыть: нет такого файла\n");
+#ifndef _WIN32
+    // Windows names hold no control characters.
+    const TempArchiveFile broken(YoungArchive(), "a\nb.dat");
+    const std::string shown = Utf8OfPath(broken.path().parent_path()) + "/a\\nb.dat";
+    const CliRun run = RunWith({"--block", "1", broken.pathString()});
+    ASSERT_EQ(run.Status, kExitOk) << run.Err;
+    EXPECT_EQ(run.Out.substr(0, run.Out.find('\n')), "Архив: файл " + shown);
+    // json holds the name itself, and the caption as the report shows it.
+    const auto json = nlohmann::json::parse(RunWith({"--format", "json", broken.pathString()}).Out);
+    EXPECT_EQ(json.at("archive"), broken.pathString());
+    EXPECT_EQ(json.at("caption"), "Архив: файл " + shown);
+#endif
 }
 
 // ---- the archives are never written ---------------------------------------------
@@ -292,9 +453,13 @@ TEST(Untouched, AnOutputThatWouldBeAnArchiveIsRefused)
 
 TEST(OutputNames, AreTheArchivesNamesWithTheFormatsExtension)
 {
+    // An input keeps its own name when no earlier input has it; the others get the
+    // first number whose name no input has.
     CliOptions text;
     EXPECT_EQ(OutputFileNames({"/a/x.dat", "/b/x.dat", "y", "/c/x.dat", "x-2.dat"}, text),
-              (std::vector<std::string>{"x.txt", "x-2.txt", "y.txt", "x-3.txt", "x-2-2.txt"}));
+              (std::vector<std::string>{"x.txt", "x-3.txt", "y.txt", "x-4.txt", "x-2.txt"}));
+    EXPECT_EQ(OutputFileNames({"x/a.dat", "y/a.dat", "y/a-2.dat"}, text),
+              (std::vector<std::string>{"a.txt", "a-3.txt", "a-2.txt"}));
     CliOptions csv;
     csv.Format = OutputFormat::Csv;
     EXPECT_EQ(OutputFileNames({"/a/arhiv.1.dat"}, csv), std::vector<std::string>{"arhiv.1.csv"});
@@ -305,7 +470,7 @@ TEST(OutputNames, AreTheArchivesNamesWithTheFormatsExtension)
     EXPECT_EQ(OutputFileNames({"/a/x.dat"}, check), std::vector<std::string>{"x.check.json"});
     // Windows takes names that differ only in case as one file.
 #ifdef _WIN32
-    const std::vector<std::string> caseApart{"Log.txt", "log-2.txt", "LOG-2-2.txt", "Лог.txt", "ЛОГ-2.txt"};
+    const std::vector<std::string> caseApart{"Log.txt", "log-3.txt", "LOG-2.txt", "Лог.txt", "ЛОГ-2.txt"};
 #else
     const std::vector<std::string> caseApart{"Log.txt", "log.txt", "LOG-2.txt", "Лог.txt", "ЛОГ.txt"};
 #endif
@@ -364,15 +529,17 @@ TEST_F(Outputs, ManyInputsKeepTheirOrder)
     EXPECT_EQ(run.Err, expectedErr);
 }
 
-TEST_F(Outputs, AFailedArchiveLeavesNoOutputFile)
+TEST_F(Outputs, ARenamedOutputInAFolderIsTold)
 {
-    const std::string missing = (one_.path().parent_path() / "missing.dat").string();
-    const std::string target = (one_.path().parent_path() / "report.txt").string();
-    EXPECT_EQ(RunWith({"-o", target, missing}).Status, kExitFileFailed);
-    EXPECT_FALSE(fs::exists(target));
-    fs::create_directory(folder());
-    EXPECT_EQ(RunWith({"-o", folder().string(), missing}).Status, kExitFileFailed);
-    EXPECT_TRUE(fs::is_empty(folder()));
+    const TempArchiveFile x(MixedArchive(), "x/a.dat");
+    const TempArchiveFile y(YoungArchive(), "y/a.dat");
+    const TempArchiveFile y2(DeviceReadout(1500), "y/a-2.dat");
+    const CliRun run = RunWith({"-o", folder().string() + "/", x.pathString(), y.pathString(), y2.pathString()});
+    EXPECT_EQ(run.Status, kExitOk);
+    EXPECT_EQ(run.Err, "ortin4report: " + y.pathString() + ": записан в a-3.txt: имя a.txt занято другим архивом\n");
+    EXPECT_EQ(ReadText((folder() / "a.txt").string()), RunWith({x.pathString()}).Out);
+    EXPECT_EQ(ReadText((folder() / "a-2.txt").string()), RunWith({y2.pathString()}).Out);
+    EXPECT_EQ(ReadText((folder() / "a-3.txt").string()), RunWith({y.pathString()}).Out);
 }
 
 TEST_F(Outputs, CsvOfSeveralArchivesInOneStreamHasOneHeader)
@@ -409,19 +576,127 @@ TEST_F(Outputs, ADashReadsStandardInputAndWritesStandardOutput)
     }());
 }
 
-TEST_F(Outputs, TheFirstWriteErrorStopsTheRunWithOneMessage)
-{
-    const std::string target = (one_.path().parent_path() / "no-such-folder" / "all.txt").string();
-    const CliRun run = RunWith({"-o", target, one_.pathString(), two_.pathString()});
-    EXPECT_EQ(run.Status, kExitWriteFailed);
-    EXPECT_EQ(run.Err, "ortin4report: не удается записать " + target + "\n");
+// A failed write says which output and why, and stops the run with status 5.
+struct WriteFailureCase {
+    const char* name;
+    std::vector<std::string> options;  // "F": a file in the test's folder, "P": a path under that file
+    std::string target;                // named in the message; "F", "P" as above
+    std::string message;
+};
 
-    std::ostream closed(nullptr);  // every write fails, as into a full disk or a closed pipe
-    std::istringstream in;
-    std::ostringstream err;
-    EXPECT_EQ(RunCli({one_.pathString(), two_.pathString()}, in, closed, err), kExitWriteFailed);
-    EXPECT_EQ(err.str(), "ortin4report: не удается записать стандартный вывод\n");
+const WriteFailureCase kWriteFailures[] = {
+    {"no_such_folder", {"-o", "N"}, "N", "не удается записать: нет такой папки"},
+    {"a_file_on_the_path", {"-o", "P"}, "P", "не удается записать: на пути файл, а не папка"},
+    {"folder_where_a_file_is", {"-o", "P/"}, "P/", "не удается создать папку: на пути файл, а не папка"},
+#ifndef _WIN32
+    {"full_disk", {"-o", "/dev/full"}, "/dev/full", "не удается записать: диск заполнен"},
+#endif
+};
+
+class WriteFailed : public ::testing::TestWithParam<WriteFailureCase> {};
+
+TEST_P(WriteFailed, SaysWhichOutputAndWhy)
+{
+    const TempArchiveFile archive(MixedArchive(), "one.dat");
+    const std::string file = archive.pathString();
+    const auto substituted = [&](std::string text) {
+        if (text == "N")
+            return Utf8OfPath(archive.path().parent_path() / "no-such-folder" / "all.txt");
+        if (text.starts_with("P"))
+            return Utf8OfPath(archive.path() / "all.txt") + text.substr(1);
+        return text;
+    };
+    std::vector<std::string> args;
+    for (const auto& option : GetParam().options)
+        args.push_back(substituted(option));
+    args.push_back(file);
+    args.push_back(file);
+    const CliRun run = RunWith(args);
+    EXPECT_EQ(run.Status, kExitWriteFailed);
+    EXPECT_EQ(run.Err, "ortin4report: " + substituted(GetParam().target) + ": " + GetParam().message + "\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Outputs, WriteFailed, ::testing::ValuesIn(kWriteFailures), CaseName);
+
+TEST_F(Outputs, AFileWithoutWriteRightsSaysSo)
+{
+    const std::string target = (one_.path().parent_path() / "locked.txt").string();
+    std::ofstream(target) << "yesterday";
+    fs::permissions(target, fs::perms::owner_read);
+    if (std::ofstream(target, std::ios::app).is_open())
+        GTEST_SKIP() << "this user writes any file";
+    const CliRun run = RunWith({"-o", target, one_.pathString()});
+    EXPECT_EQ(run.Status, kExitWriteFailed);
+    EXPECT_EQ(run.Err, "ortin4report: " + target + ": не удается записать: нет прав на запись\n");
+}
+
+TEST_F(Outputs, TheFirstWriteErrorOfTheStreamStopsTheRunWithOneMessage)
+{
+    std::ostream closed(nullptr);  // every write fails, and the stream does not say why
+    for (const std::vector<std::string>& args : {std::vector<std::string>{one_.pathString(), two_.pathString()},
+                                                  std::vector<std::string>{"--help"},
+                                                  std::vector<std::string>{"--version"}}) {
+        std::istringstream in;
+        std::ostringstream err;
+        EXPECT_EQ(RunCli(args, in, closed, err), kExitWriteFailed) << args.front();
+        EXPECT_EQ(err.str(), "ortin4report: стандартный вывод: не удается записать: ошибка записи\n");
+    }
+}
+
+// Each output of a run is written anew, also when nothing could be documented: a
+// daily job never hands on the day before's report.
+struct RenewedCase {
+    const char* name;
+    std::vector<std::string> args;  // "O": the output file, "D": the output folder, "M": a missing archive,
+                                    // "A": an archive with no events of entry 7
+    std::string written;            // "O" or "D/<name>"
+    int status;
+    bool csvHeader = false;         // the output holds csv's header and nothing else
+};
+
+const RenewedCase kRenewed[] = {
+    {"file_of_a_missing_archive", {"-o", "O", "M"}, "O", kExitFileFailed},
+    {"csv_file_of_a_missing_archive", {"--format", "csv", "-o", "O", "M"}, "O", kExitFileFailed, true},
+    {"csv_file_of_nothing_found", {"--format", "csv", "--entry", "7", "-o", "O", "A"}, "O", kExitNothingFound, true},
+    {"json_file_of_a_missing_previous_readout", {"--format", "json", "--since", "M", "-o", "O", "A"}, "O",
+     kExitFileFailed},
+    {"folder_file_of_a_missing_archive", {"-o", "D", "M"}, "D/missing.txt", kExitFileFailed},
+    {"csv_folder_file_of_nothing_found", {"--format", "csv", "--entry", "7", "-o", "D", "A"}, "D/one.csv",
+     kExitNothingFound, true},
+};
+
+class RenewedOutput : public ::testing::TestWithParam<RenewedCase> {};
+
+TEST_P(RenewedOutput, HoldsTheNewResultNotTheOld)
+{
+    const TempArchiveFile archive(MixedArchive(), "one.dat");
+    const fs::path folder = archive.path().parent_path() / "out";
+    fs::create_directory(folder);
+    const std::string file = Utf8OfPath(archive.path().parent_path() / "report.out");
+    const auto substituted = [&](const std::string& text) {
+        if (text == "O")
+            return file;
+        if (text == "D")
+            return Utf8OfPath(folder);
+        if (text == "M")
+            return Utf8OfPath(archive.path().parent_path() / "missing.dat");
+        if (text == "A")
+            return archive.pathString();
+        if (text.starts_with("D/"))
+            return Utf8OfPath(folder / text.substr(2));
+        return text;
+    };
+    const std::string written = substituted(GetParam().written);
+    std::ofstream(PathFromUtf8(written)) << "yesterday's report\n";
+    std::vector<std::string> args;
+    for (const auto& arg : GetParam().args)
+        args.push_back(substituted(arg));
+    const CliRun run = RunWith(args);
+    EXPECT_EQ(run.Status, GetParam().status) << run.Err;
+    EXPECT_EQ(ReadText(written), GetParam().csvHeader ? CsvHeader(false) : std::string());
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, RenewedOutput, ::testing::ValuesIn(kRenewed), CaseName);
 
 TEST_F(Outputs, JsonLinesForSeveralArchives)
 {
@@ -489,9 +764,11 @@ const DataCase kDataCases[] = {
     {"year_00", {1, 1, 0, 0, 0, 1, 2, 0}, "1,Пред. сигн.     ,1           ,00:00:00,01.02.00,1,вход,",
      {{"code", 1}, {"entry_number", 1}, {"entry_kind", "вход"}, {"datetime", nullptr}}},
     {"incorrect", {255, 3, 0, 0, 0, 1, 2, 23}, "255,**НЕКОРР ЗАП.**,,,,,,",
-     {{"code", 255}, {"entry_number", nullptr}, {"entry_kind", nullptr}, {"datetime", nullptr}}},
+     {{"code", 255}, {"event", "**НЕКОРР ЗАП.**"}, {"entry", nullptr}, {"time", nullptr}, {"date", nullptr},
+      {"entry_number", nullptr}, {"entry_kind", nullptr}, {"datetime", nullptr}}},
     {"blank", {0, 0, 0, 0, 0, 0, 0, 9}, ",,,,,,,",
-     {{"code", nullptr}, {"entry_number", nullptr}, {"entry_kind", nullptr}, {"datetime", nullptr}}},
+     {{"code", nullptr}, {"event", nullptr}, {"entry", nullptr}, {"time", nullptr}, {"date", nullptr},
+      {"entry_number", nullptr}, {"entry_kind", nullptr}, {"datetime", nullptr}}},
 };
 
 class DataFields : public ::testing::TestWithParam<DataCase> {
@@ -522,11 +799,13 @@ TEST_P(DataFields, JsonRecordHoldsTheSameValues)
     EXPECT_EQ(record.at("bytes").get<std::vector<std::uint8_t>>(), std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     for (const auto& [key, value] : GetParam().json.items())
         EXPECT_EQ(record.at(key), value) << key;
+    // The table's cells, an empty one as null, as csv's empty field.
     const RecordCells cells = RecordCellTexts(GetParam().record);
-    EXPECT_EQ(record.at("event"), cells[0]);
-    EXPECT_EQ(record.at("entry"), cells[1]);
-    EXPECT_EQ(record.at("time"), cells[2]);
-    EXPECT_EQ(record.at("date"), cells[3]);
+    const char* const keys[] = {"event", "entry", "time", "date"};
+    for (std::size_t column = 0; column < kCellCount; ++column) {
+        const nlohmann::json expected = cells[column].empty() ? nlohmann::json() : nlohmann::json(cells[column]);
+        EXPECT_EQ(record.at(keys[column]), expected) << keys[column];
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, DataFields, ::testing::ValuesIn(kDataCases), CaseName);

@@ -24,12 +24,18 @@ using ortin::test::CaseName;
 using ortin::test::PrintTo;
 using ortin::test::TempArchiveFile;
 
-enum class Output { Discarded, ClosedPipe };
+enum class Output {
+    Discarded,
+    ClosedPipe,  // a pipe that nobody reads
+    FullDisk,    // a device where every write fails for want of room (not on Windows)
+};
 
-// Runs the program with `input` (a path) as its standard input and its output thrown
-// away, or written into a pipe that nobody reads; its exit status, or -1.
+// Runs the program with `input` (a path) as its standard input, its output thrown
+// away or written into `output`, its error stream into the file `errors`; its exit
+// status, or -1.
 #ifdef _WIN32
-int runProgram(const std::vector<std::string>& args, const std::string& input, Output output)
+int runProgram(const std::vector<std::string>& args, const std::string& input, Output output,
+               const std::string& errors)
 {
     // One command line, each argument in double quotes (the test's arguments hold no
     // quotes and end in no backslash), as UTF-16.
@@ -43,6 +49,8 @@ int runProgram(const std::vector<std::string>& args, const std::string& input, O
                                   &inherited, OPEN_EXISTING, 0, nullptr);
     const HANDLE nul = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
                                    OPEN_EXISTING, 0, nullptr);
+    const HANDLE errorFile = CreateFileW(PathFromUtf8(errors).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited,
+                                         CREATE_ALWAYS, 0, nullptr);
     HANDLE out = nul;
     HANDLE pipeRead = nullptr;
     HANDLE pipeWrite = nullptr;
@@ -55,12 +63,13 @@ int runProgram(const std::vector<std::string>& args, const std::string& input, O
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = in;
     startup.hStdOutput = out;
-    startup.hStdError = nul;
+    startup.hStdError = errorFile;
     PROCESS_INFORMATION process{};
     const BOOL started = CreateProcessW(nullptr, wide.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                                         &startup, &process);
     CloseHandle(in);
     CloseHandle(nul);
+    CloseHandle(errorFile);
     if (pipeWrite != nullptr)
         CloseHandle(pipeWrite);
     if (!started)
@@ -73,7 +82,8 @@ int runProgram(const std::vector<std::string>& args, const std::string& input, O
     return ended ? static_cast<int>(status) : -1;
 }
 #else
-int runProgram(const std::vector<std::string>& args, const std::string& input, Output output)
+int runProgram(const std::vector<std::string>& args, const std::string& input, Output output,
+               const std::string& errors)
 {
     std::vector<std::string> argv = {ORTIN4REPORT_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -89,9 +99,10 @@ int runProgram(const std::vector<std::string>& args, const std::string& input, O
     if (output == Output::ClosedPipe && ::pipe(pipeEnds) == 0) {
         posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
     } else {
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, output == Output::FullDisk ? "/dev/full" : "/dev/null",
+                                         O_WRONLY, 0);
     }
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (pipeEnds[0] >= 0)
         ::close(pipeEnds[0]);  // nobody reads: the first write fails
     pid_t pid = 0;
@@ -115,6 +126,8 @@ struct StatusCase {
                                     // "E": one without events of entry 7, "N": a path in a missing folder
     int status;
     Output output = Output::Discarded;
+    std::string errors = "*";       // what the error stream holds; "*": anything
+    const char* input = nullptr;    // standard input: this device, or the sound archive
 };
 
 class ExitStatus : public ::testing::TestWithParam<StatusCase> {};
@@ -137,21 +150,42 @@ TEST_P(ExitStatus, TellsTheOutcome)
         else if (arg == "N")
             arg = (sound.path().parent_path() / "missing" / "out.txt").string();
     }
-    EXPECT_EQ(runProgram(args, sound.pathString(), GetParam().output), GetParam().status);
+    const std::string errors = Utf8OfPath(sound.path().parent_path() / "errors.txt");
+    const std::string input = GetParam().input ? GetParam().input : sound.pathString();
+    EXPECT_EQ(runProgram(args, input, GetParam().output, errors), GetParam().status);
+    if (GetParam().errors != "*") {
+        EXPECT_EQ(ReadText(errors), GetParam().errors);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, ExitStatus,
-                         ::testing::Values(StatusCase{"report", {"A"}, 0},
-                                           StatusCase{"help", {"--help"}, 0},
-                                           StatusCase{"missing_file", {"M", "A"}, 1},
-                                           StatusCase{"usage_error", {"--block", "0", "A"}, 2},
-                                           StatusCase{"damage_found", {"--check", "A", "X"}, 3},
-                                           StatusCase{"nothing_found", {"--entry", "7", "E"}, 4},
-                                           StatusCase{"failure_outranks_nothing_found", {"--entry", "7", "E", "M"}, 1},
-                                           StatusCase{"standard_input", {"--check", "-"}, 0},
-                                           StatusCase{"output_folder_missing", {"-o", "N", "A"}, 5},
-                                           StatusCase{"closed_pipe", {"A", "A"}, 5, Output::ClosedPipe}),
-                         CaseName);
+const StatusCase kStatusCases[] = {
+    {"report", {"A"}, 0},
+    {"help", {"--help"}, 0},
+    {"missing_file", {"M", "A"}, 1},
+    {"usage_error", {"--block", "0", "A"}, 2},
+    {"damage_found", {"--check", "A", "X"}, 3},
+    {"nothing_found", {"--entry", "7", "E"}, 4},
+    {"failure_outranks_nothing_found", {"--entry", "7", "E", "M"}, 1},
+    {"standard_input", {"--check", "-"}, 0},
+    {"output_folder_missing", {"-o", "N", "A"}, 5},
+    // A closed standard output is its reader having finished: no message, no status of its own.
+    {"closed_pipe", {"A", "A"}, 0, Output::ClosedPipe, ""},
+    {"closed_pipe_csv", {"--format", "csv", "A", "A"}, 0, Output::ClosedPipe, ""},
+    {"closed_pipe_after_a_failed_file", {"M", "A"}, 1, Output::ClosedPipe},
+    {"closed_pipe_help", {"--help"}, 0, Output::ClosedPipe, ""},
+#ifndef _WIN32
+    {"report_to_a_full_disk", {"A"}, 5, Output::FullDisk,
+     "ortin4report: стандартный вывод: не удается записать: диск заполнен\n"},
+    {"help_to_a_full_disk", {"--help"}, 5, Output::FullDisk},
+    {"version_to_a_full_disk", {"--version"}, 5, Output::FullDisk},
+    // -o naming the closed pipe: a file that cannot be written.
+    {"output_file_is_a_closed_pipe", {"-o", "/dev/stdout", "A", "A"}, 5, Output::ClosedPipe,
+     "ortin4report: /dev/stdout: не удается записать: канал закрыт\n"},
+    {"endless_standard_input", {"-"}, 0, Output::Discarded, "", "/dev/zero"},
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(Runs, ExitStatus, ::testing::ValuesIn(kStatusCases), CaseName);
 
 }  // namespace
 }  // namespace ortin::cli::test

@@ -1,11 +1,12 @@
 // ortin4report's text output against the window's reports, composed by the core:
 // the two must stay byte-for-byte equal.
 
-#include "cli_options.h"
 #include "cli_fixtures.h"
+#include "cli_run.h"
 
 #include "report_text.h"
 #include "table_texts.h"
+#include "utf8_path.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -87,6 +88,9 @@ const SelectionCase kSelections[] = {
     {"date_further_back", {"--date", "25.09.19"}, [](ViewState& s) { s.SearchDate = "25.09.19"; s.DateSearchPending = true; }},
 };
 
+// A table cell in json: its text, null when it is empty.
+nlohmann::json cellValue(const std::string& cell) { return cell.empty() ? nlohmann::json() : nlohmann::json(cell); }
+
 class SelectionReport : public ::testing::TestWithParam<SelectionCase> {
 protected:
     SelectionReport() : file_(MixedArchive(), "mixed.dat") {}
@@ -141,10 +145,10 @@ TEST_P(SelectionReport, JsonGivesEachRecordsSlotBytesAndTexts)
                                                   archive.begin() + static_cast<std::ptrdiff_t>(offset + kRecordBytes));
         EXPECT_EQ(record.at("bytes").get<std::vector<std::uint8_t>>(), slotBytes) << "row " << i;
         const RecordCells cells = RecordCellTexts((*view.Rows)[i]);
-        EXPECT_EQ(record.at("event"), cells[0]);
-        EXPECT_EQ(record.at("entry"), cells[1]);
-        EXPECT_EQ(record.at("time"), cells[2]);
-        EXPECT_EQ(record.at("date"), cells[3]);
+        EXPECT_EQ(record.at("event"), cellValue(cells[0]));
+        EXPECT_EQ(record.at("entry"), cellValue(cells[1]));
+        EXPECT_EQ(record.at("time"), cellValue(cells[2]));
+        EXPECT_EQ(record.at("date"), cellValue(cells[3]));
     }
 }
 
@@ -167,39 +171,30 @@ TEST(WholeArchiveJson, ListsEverySlotOnceFromTheNewest)
     }
 }
 
-// The caption names the file by its full path, as the window's dialog gives it.
-struct PathCase {
+// The caption names the file by its full path as the window's dialog gives it: a
+// ".." is taken out, as the window takes it out of a name given at its start.
+struct CaptionPathCase {
     const char* name;
-    std::string argument;
-    std::string expected;  // relative to the current folder unless absolute
-    // On Windows the path is on the current drive, with backslashes, and the system
-    // itself takes ".." away (a link on the path does not change where it goes).
-    const char* expectedOnWindows = nullptr;  // when not just `expected` so written
+    std::string argument;  // under the archive's folder, which holds "sub/" and "a.dat"
 };
 
-class FullPath : public ::testing::TestWithParam<PathCase> {};
+class CaptionPath : public ::testing::TestWithParam<CaptionPathCase> {};
 
-TEST_P(FullPath, IsAbsoluteWithoutDotParts)
+TEST_P(CaptionPath, IsTheWindowsFullPath)
 {
-    const std::filesystem::path cwd = std::filesystem::current_path();
-#ifdef _WIN32
-    std::string expected = GetParam().expectedOnWindows ? GetParam().expectedOnWindows : GetParam().expected;
-    std::replace(expected.begin(), expected.end(), '/', '\\');
-    expected = expected.front() == '\\' ? cwd.root_name().string() + expected : (cwd / expected).string();
-#else
-    const std::string expected =
-        GetParam().expected.front() == '/' ? GetParam().expected : (cwd / GetParam().expected).string();
-#endif
-    EXPECT_EQ(FullPathFor(GetParam().argument, {}), expected);
+    const TempArchiveFile file(YoungArchive(), "a.dat");
+    const std::filesystem::path folder = file.path().parent_path();
+    std::filesystem::create_directory(folder / "sub");
+    const CliRun run = RunWith({"--block", "1", Utf8OfPath(folder) + GetParam().argument});
+    ASSERT_EQ(run.Status, kExitOk) << run.Err;
+    EXPECT_EQ(run.Out.substr(0, run.Out.find('\n')), PlainCaption(file.pathString()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Arguments, FullPath,
-                         ::testing::Values(PathCase{"absolute", "/srv/site 1/arhiv1.dat", "/srv/site 1/arhiv1.dat"},
-                                           PathCase{"relative", "arhiv1.dat", "arhiv1.dat"},
-                                           PathCase{"dot_parts_dropped", "./a/./arhiv1.dat", "a/arhiv1.dat"},
-                                           PathCase{"dotdot_kept", "/srv/a/../arhiv1.dat", "/srv/a/../arhiv1.dat",
-                                                    "/srv/arhiv1.dat"},
-                                           PathCase{"doubled_slash", "/srv//arhiv1.dat", "/srv/arhiv1.dat"}),
+INSTANTIATE_TEST_SUITE_P(Arguments, CaptionPath,
+                         ::testing::Values(CaptionPathCase{"plain", "/a.dat"},
+                                           CaptionPathCase{"dot_parts", "/./sub/./../a.dat"},
+                                           CaptionPathCase{"dotdot", "/sub/../a.dat"},
+                                           CaptionPathCase{"doubled_separators", "//sub//..//a.dat"}),
                          CaseName);
 
 }  // namespace

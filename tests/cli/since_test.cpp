@@ -24,6 +24,7 @@ struct SinceCase {
     std::size_t currentWritten;   // ... and at the new one
     std::optional<std::size_t> expectedNew;  // none: the rings do not overlap
     std::optional<std::size_t> damagedRecord = std::nullopt;  // a record changed in the new readout
+    bool swapped = false;  // the "previous" readout is the later one
 };
 
 const SinceCase kCases[] = {
@@ -37,7 +38,7 @@ const SinceCase kCases[] = {
     {"older_record_damaged_since", 500, 800, 300, 100},
     {"whole_ring_written_since", 1000, 1992, std::nullopt},
     {"far_apart", 100, 5000, std::nullopt},
-    {"previous_is_the_newer", 800, 500, std::nullopt},
+    {"previous_is_the_newer", 800, 500, std::nullopt, std::nullopt, true},
     {"previous_ring_never_written", 0, 300, std::nullopt},
 };
 
@@ -71,8 +72,10 @@ TEST_P(Since, FindsTheRecordsWrittenInBetween)
     const auto& rows = document.at("records");
     const std::string newName = current_.pathString();
     if (!c.expectedNew) {
-        EXPECT_EQ(run.Err, "ortin4report: " + newName + ": не перекрывается с " + old.pathString()
-                               + ", выводится весь архив\n");
+        EXPECT_EQ(run.Err, c.swapped ? "ortin4report: " + newName + ": прежнее считывание " + old.pathString()
+                                           + " новее этого архива (файлы перепутаны местами?), выводится весь архив\n"
+                                     : "ortin4report: " + newName + ": не перекрывается с " + old.pathString()
+                                           + ", выводится весь архив\n");
         EXPECT_EQ(document.at("caption"), "Архив: файл " + newName);
         EXPECT_EQ(rows.size(), kRingRecords);
         return;

@@ -267,7 +267,7 @@ TEST_F(HistoryCli, AReportThatCannotBeWrittenEndsWithStatusFive)
     add("S", writeReadouts({1200}));
     const auto run = command({"report", "--site", "S", "-o", "/dev/full"});
     EXPECT_EQ(run.Status, kExitWriteFailed);
-    EXPECT_EQ(run.Err, "ortin4history: /dev/full: не удается записать\n");
+    EXPECT_EQ(run.Err, "ortin4history: /dev/full: не удается записать: диск заполнен\n");
 }
 
 TEST_F(HistoryCli, VerifySaysItFoundNothingOrWhat)

@@ -83,6 +83,12 @@ public:
         return all;
     }
     void kill() { ::kill(pid_, SIGKILL); }
+    // Stops reading its output, as `head` does once it has its lines.
+    void closeOutput()
+    {
+        std::fclose(out_);
+        out_ = nullptr;
+    }
     // The exit status, or -1 when it was killed.
     int wait()
     {
@@ -247,6 +253,20 @@ TEST(ConcurrentAdds, TwoSitesAtOnceAndAReaderThatSeesOnlyWholeReadouts)
     run(addArgs(reference, "B", two));
     EXPECT_EQ(storeContent(store, "A"), storeContent(reference, "A"));
     EXPECT_EQ(storeContent(store, "B"), storeContent(reference, "B"));
+}
+
+TEST(ClosedOutput, AReaderThatStopsEarlyEndsTheReportQuietly)
+{
+    TempFolder folder;
+    const std::string store = folder.file("s.sqlite");
+    ASSERT_EQ(run(addArgs(store, "S", writeSeries(folder, 20))).Status, 0);
+    for (const char* format : {"text", "csv", "json"}) {
+        Program report({"--store", store, "report", "--site", "S", "--format", format});
+        std::string line;
+        report.readLine(line);
+        report.closeOutput();
+        EXPECT_EQ(report.wait(), 0) << format;
+    }
 }
 
 }  // namespace

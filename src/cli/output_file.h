@@ -1,0 +1,84 @@
+#pragma once
+// The files ortin4report writes, and its standard output, written through the
+// system's own calls, so that a failed write tells why. Two sides in one file: POSIX
+// and Windows (a path is UTF-8 there, see utf8_path.h).
+
+// Std
+#include <cstddef>
+#include <ostream>
+#include <streambuf>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace ortin::cli {
+
+enum class WriteFailure {
+    None,
+    DiskFull,      // no room left on the disk
+    NoPermission,  // no right to create or write the file, a read-only file or disk
+    NoFolder,      // a folder on the path is missing
+    IsFolder,      // the path names a folder
+    NotAFolder,    // a file stands where a folder of the path should be
+    ClosedPipe,    // the reader of a pipe has gone
+    Other,         // any other error of the system
+};
+
+// An output file created by the run, or the process's standard output. Move-only.
+class OutputFile {
+public:
+    // The file at `path` created, or emptied when it exists; failure() says why not.
+    static OutputFile create(const std::string& path);
+    // The process's standard output, which stays open when this object goes.
+    static OutputFile standardOutput();
+
+    OutputFile(OutputFile&& other) noexcept;
+    OutputFile& operator=(OutputFile&& other) noexcept;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    ~OutputFile();
+
+    // None while all is well; else why the file could not be created or the last
+    // write failed.
+    WriteFailure failure() const { return failure_; }
+
+    // Writes all of `bytes`, retrying short writes; returns failure(). After a failure
+    // nothing more is written.
+    WriteFailure write(std::string_view bytes);
+
+private:
+    OutputFile() = default;
+    void close();
+
+    WriteFailure failure_ = WriteFailure::None;
+    bool owned_ = false;  // created here, so closed here
+#ifdef _WIN32
+    void* handle_ = nullptr;  // a HANDLE
+#else
+    int fd_ = -1;
+#endif
+};
+
+// A std::ostream's buffer that writes straight into an OutputFile, unbuffered: for the
+// process's standard output, so that the run can ask why a write failed.
+class OutputFileBuffer : public std::streambuf {
+public:
+    explicit OutputFileBuffer(OutputFile& file) : file_(file) {}
+    const OutputFile& file() const { return file_; }
+
+protected:
+    std::streamsize xsputn(const char* bytes, std::streamsize count) override;
+    int_type overflow(int_type c) override;
+
+private:
+    OutputFile& file_;
+};
+
+// Why a write into `out` failed: the failure of its OutputFileBuffer's file; Other for
+// any other stream (it does not say).
+WriteFailure WriteFailureOf(const std::ostream& out);
+
+// The failure that a file system error stands for (creating an output folder).
+WriteFailure WriteFailureOf(const std::error_code& error);
+
+}  // namespace ortin::cli
