@@ -1,13 +1,13 @@
 // ortin4samplegen: writes an invented archive file for trying the program out.
 
 // lib
+#include "archive_writer.h"
 #include "ortin_version.h"
 #include "sample_archive.h"
 
 // Std
 #include <CLI/CLI.hpp>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 
 namespace {
@@ -58,10 +58,7 @@ int main(int argc, char** argv)
     try {
         config.Start = parseDate(start);
         const auto bytes = ortin::samplegen::GenerateSampleArchive(config);
-        std::ofstream out(output, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
+        if (!ortin::WriteArchiveFile(output, bytes)) {
             std::cerr << "ortin4samplegen: cannot write " << output << '\n';
             return 1;
         }

@@ -1,6 +1,7 @@
 #include "sample_archive.h"
 
 // lib
+#include "archive_image.h"
 #include "archive_record.h"
 
 // Std
@@ -260,10 +261,10 @@ void CheckSampleConfig(const SampleConfig& config)
 std::vector<std::uint8_t> GenerateSampleArchive(const SampleConfig& config)
 {
     CheckSampleConfig(config);
-    std::vector<std::uint8_t> bytes(kFileBytes, 0);
+    ArchiveImage image;
     if (config.Events == 0) {
-        bytes[kWriteOffsetAt] = static_cast<std::uint8_t>(kEmptyMarker);
-        return bytes;
+        image.WriteOffset = kEmptyMarker;
+        return image.toFileBytes();
     }
 
     Random random(config.Seed);
@@ -271,14 +272,12 @@ std::vector<std::uint8_t> GenerateSampleArchive(const SampleConfig& config)
     const sys_days start{config.Start};
 
     // Event i went to slot i % 992: in a wrapped ring the newer events overwrote the older.
-    const auto count = events.size();
-    const std::size_t firstInRing = count - static_cast<std::size_t>(recordsInRing(config.Events));
-    for (std::size_t i = firstInRing; i < count; ++i) {
-        const auto raw = recordOf(events[i], start).toBytes();
-        std::copy(raw.begin(), raw.end(), bytes.begin() + static_cast<std::ptrdiff_t>(i % kRingRecords * kRecordBytes));
-    }
+    for (const Event& event : events)
+        image.writeNext(recordOf(event, start));
 
     // Damage a few records other than the newest: a partial shuffle picks them.
+    const auto count = events.size();
+    const std::size_t firstInRing = count - static_cast<std::size_t>(recordsInRing(config.Events));
     std::vector<std::size_t> candidates;
     for (std::size_t i = firstInRing; i + 1 < count; ++i)
         candidates.push_back(i % kRingRecords);
@@ -286,17 +285,15 @@ std::vector<std::uint8_t> GenerateSampleArchive(const SampleConfig& config)
     for (std::size_t k = 0; k < marked; ++k) {
         const auto other = k + static_cast<std::size_t>(random.below(static_cast<int>(candidates.size() - k)));
         std::swap(candidates[k], candidates[other]);
-        const auto at = bytes.begin() + static_cast<std::ptrdiff_t>(candidates[k] * kRecordBytes);
-        if (k < static_cast<std::size_t>(config.BlankSlots))
-            std::fill_n(at, kRecordBytes, std::uint8_t{0});
-        else
-            *at = kIncorrectEvent;
+        const RingOffset slot = RingOffset::atByte(static_cast<std::int64_t>(candidates[k] * kRecordBytes));
+        ArchiveRecord damaged{};
+        if (k >= static_cast<std::size_t>(config.BlankSlots)) {
+            damaged = image.recordAt(slot);
+            damaged.EventCode = kIncorrectEvent;
+        }
+        image.setRecordAt(slot, damaged);
     }
-
-    const auto writeOffset = static_cast<std::uint32_t>(count % kRingRecords * kRecordBytes);
-    for (std::size_t b = 0; b < kWriteOffsetBytes; ++b)
-        bytes[kWriteOffsetAt + b] = static_cast<std::uint8_t>(writeOffset >> (8 * b));
-    return bytes;
+    return image.toFileBytes();
 }
 
 }  // namespace ortin::samplegen
