@@ -164,13 +164,13 @@ void CheckRecordTexts(const ArchiveRecord& record)
     checkCells(record, RecordCellTexts(record));
 }
 
-void CheckTableTexts(const std::string& caption, const std::vector<ArchiveRecord>& rows)
+void CheckTableTexts(const std::string& caption, const std::vector<RecordRow>& rows)
 {
     const auto texts = TableRowTexts(rows);
     Require(texts.size() == rows.size(), "one row of texts per record");
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        Require(texts[i] == RecordCellTexts(rows[i]), "the table uses the one formatter");
-        checkCells(rows[i], texts[i]);
+        Require(texts[i] == RecordCellTexts(rows[i].Record), "the table uses the one formatter");
+        checkCells(rows[i].Record, texts[i]);
     }
     const auto lines = TableReportLines(caption, TableHeaderCells(), texts);
     Require(lines.size() == kReportFirstRowLine + rows.size(),
@@ -213,22 +213,20 @@ void CheckView(const ViewState& before, const ViewState& after, const LoadResult
             "every caption starts with the file name");
 
     const auto& rows = *view.Rows;
-    Require(view.RowSlots.size() == rows.size(), "every row carries its slot");
-    for (std::size_t k = 0; k < rows.size(); ++k)
-        Require(rows[k] == loaded.Image.recordAt(view.RowSlots[k]), "a row is the record at its slot");
+    for (const RecordRow& row : rows)
+        Require(row.Record == loaded.Image.recordAt(row.Slot), "a row is the record at its slot");
     const bool stepView = before.StepForward || before.StepBack;
     if (!stepView && before.EntryFilterMode) {
         Require(!rows.empty() && rows.size() <= kRingRecords, "an entry selection shows 1 to 992 records");
-        for (const auto& r : rows)
-            Require(QualifiesForEntry(r, before.EntryFilter), "an entry selection shows only its entry's events");
+        for (const RecordRow& row : rows)
+            Require(QualifiesForEntry(row.Record, before.EntryFilter), "an entry selection shows only its entry's events");
         Require(after.CursorOffset == loaded.Image.newestOffset(), "an entry selection leaves the cursor at the newest");
         Require(!view.EnableStepButtons, "an entry selection leaves the step buttons alone");
     } else {
         Require(rows.size() == kBlockRecords, "a block view shows 16 records");
         // The block is the ring walked back from its first record to just before the cursor.
         for (std::size_t k = 0; k < kBlockRecords; ++k)
-            Require(rows[k] == loaded.Image.recordAt(after.CursorOffset.stepForward(
-                                   static_cast<std::int64_t>(kBlockRecords - k))),
+            Require(rows[k].Slot == after.CursorOffset.stepForward(static_cast<std::int64_t>(kBlockRecords - k)),
                     "a block is 16 consecutive records, newest first, ending before the cursor");
         if (stepView)
             Require(!view.EnableStepButtons, "a step view leaves the step buttons alone");

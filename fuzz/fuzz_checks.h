@@ -31,7 +31,7 @@ void CheckFileLoad(std::span<const std::uint8_t> bytes, const LoadResult& fromMe
 void CheckRecordTexts(const ArchiveRecord& record);
 
 // The texts a table and its one-table report take from the rows, as they are read.
-void CheckTableTexts(const std::string& caption, const std::vector<ArchiveRecord>& rows);
+void CheckTableTexts(const std::string& caption, const std::vector<RecordRow>& rows);
 
 // One run of the view routine on `loaded` (what the loader gave for `before`'s file
 // name), from `before` to `after`, and what it told the window to show.

@@ -48,7 +48,7 @@ void checkLastShownView(const LoadResult& loaded, int viewsShown, const WholeArc
     Require(view.Rows->size() == kBlockRecords, "the view left by a report is a block");
     const auto blocksBack = static_cast<std::int64_t>((viewsShown - 1) % kBlockCount);
     const RingOffset first = loaded.Image.newestOffset().stepBack(blocksBack * static_cast<std::int64_t>(kBlockRecords));
-    Require(view.Rows->front() == loaded.Image.recordAt(first), "the view left is the last block composed");
+    Require(view.Rows->front().Slot == first, "the view left is the last block composed");
     CheckTableTexts(view.Caption.value_or(std::string()), *view.Rows);
 }
 

@@ -38,9 +38,9 @@ void TForm_main::But1Click()
 {
     // The report of what the table shows: the caption, the header row and the rows of
     // the last view that filled the table (no header before the first).
-    const RecordCells header = tableRecords_ ? TableHeaderCells() : RecordCells{};
+    const RecordCells header = tableRows_ ? TableHeaderCells() : RecordCells{};
     const std::vector<RecordCells> rows =
-        tableRecords_ ? TableRowTexts(*tableRecords_) : std::vector<RecordCells>{};
+        tableRows_ ? TableRowTexts(*tableRows_) : std::vector<RecordCells>{};
     const auto lines = TableReportLines(ui->Label1->text().toStdString(), header, rows);
     showReport(ui->RichEdit1, QString::fromStdString(JoinReportLines(lines)));
     reportArchive_ = tableArchive_;

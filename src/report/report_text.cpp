@@ -1,6 +1,7 @@
 #include "report_text.h"
 
 #include "table_texts.h"
+#include "view_commands.h"
 
 #include <iterator>
 #include <memory>
@@ -15,9 +16,7 @@ constexpr std::size_t kLineBytes = 64;   // room for a row line of any record
 
 void appendRows(ReportDocument& document, const ViewOutcome& view)
 {
-    const auto& records = *view.Rows;
-    for (std::size_t i = 0; i < records.size(); ++i)
-        document.Rows.push_back(ReportRow{view.RowSlots[i], records[i]});
+    document.Rows.insert(document.Rows.end(), view.Rows->begin(), view.Rows->end());
 }
 
 }  // namespace
@@ -115,8 +114,7 @@ WholeArchiveReport ComposeWholeArchiveReport(ViewState& state, const ViewStep& r
         report.Failure = ViewMessage::NoFileName;
         return report;
     }
-    state.BlocksBack = 1;
-    state.EntryFilterMode = false;
+    SetBlockView(state, 1);
 
     ViewOutcome view = runView(state);
     if (!view.reachedTable()) {
@@ -132,7 +130,7 @@ WholeArchiveReport ComposeWholeArchiveReport(ViewState& state, const ViewStep& r
     for (int pass = 0; pass < kStepViews; ++pass) {
         appendRows(document, view);
         ViewOutcome previous = std::move(view);
-        state.StepBack = true;
+        SetStepBack(state);
         view = runView(state);
         if (!view.reachedTable()) {
             report.Failure = view.Message;

@@ -33,13 +33,9 @@ std::vector<std::string> TableReportLines(const std::string& caption, const Reco
 
 // What a report documents: the caption line and the records the views handed to the
 // table, in table order, each with the slot it lies in.
-struct ReportRow {
-    RingOffset Slot;
-    ArchiveRecord Record;
-};
 struct ReportDocument {
     std::string Caption;
-    std::vector<ReportRow> Rows;
+    std::vector<RecordRow> Rows;
 };
 
 // The document of one view that reached the table: its caption and its rows. A view

@@ -140,7 +140,7 @@ TEST_P(SelectionReport, JsonGivesEachRecordsSlotBytesAndTexts)
         const std::vector<std::uint8_t> slotBytes(archive.begin() + static_cast<std::ptrdiff_t>(offset),
                                                   archive.begin() + static_cast<std::ptrdiff_t>(offset + kRecordBytes));
         EXPECT_EQ(record.at("bytes").get<std::vector<std::uint8_t>>(), slotBytes) << "row " << i;
-        const RecordCells cells = RecordCellTexts((*view.Rows)[i]);
+        const RecordCells cells = RecordCellTexts((*view.Rows)[i].Record);
         EXPECT_EQ(record.at("event"), cells[0]);
         EXPECT_EQ(record.at("entry"), cells[1]);
         EXPECT_EQ(record.at("time"), cells[2]);

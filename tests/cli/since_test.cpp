@@ -123,9 +123,9 @@ TEST_F(SinceRun, ReportsTheNewRecordsAsATable)
     const CliRun run = RunWith({"--since", previous_.pathString(), current_.pathString()});
     EXPECT_EQ(run.Status, 0);
     EXPECT_EQ(run.Err, "");
-    std::vector<ArchiveRecord> added;
+    std::vector<RecordRow> added;
     for (std::size_t k = 800; k-- > 500;)
-        added.push_back(DeviceRecord(k));
+        added.push_back({RingOffset::atByte(static_cast<std::int64_t>(k % kRingRecords * kRecordBytes)), DeviceRecord(k)});
     const auto lines = TableReportLines(
         "Архив: файл " + current_.pathString() + "  новые записи после " + previous_.pathString(), TableHeaderCells(),
         TableRowTexts(added));

@@ -225,8 +225,8 @@ TEST(WholeArchive, LeavesTheNewestBlockAndStepBackGoesOnWithTheSecond)
     ASSERT_TRUE(report.LastShownView && report.LastShownView->reachedTable());
     const auto& shown = *report.LastShownView->Rows;
     ASSERT_EQ(shown.size(), 16u);
-    EXPECT_EQ(shown.front(), SlotRecord(299));
-    EXPECT_EQ(shown.back(), SlotRecord(284));
+    EXPECT_EQ(shown.front().Record, SlotRecord(299));
+    EXPECT_EQ(shown.back().Record, SlotRecord(284));
     EXPECT_EQ(report.LastShownView->Caption, StepCaption(kFile, SlotRecord(299)));
     EXPECT_TRUE(report.LastShownView->EnableStepButtons);  // as the first, plain view did
 
@@ -240,7 +240,7 @@ TEST(WholeArchive, LeavesTheNewestBlockAndStepBackGoesOnWithTheSecond)
     state.StepBack = true;
     const ViewOutcome next = RunView(state, load);
     ASSERT_TRUE(next.reachedTable());
-    EXPECT_EQ(next.Rows->front(), SlotRecord(283));
+    EXPECT_EQ(next.Rows->front().Record, SlotRecord(283));
 }
 
 TEST(WholeArchive, NoFileNameFailsAndChangesNothing)
@@ -297,7 +297,7 @@ TEST_P(WholeArchiveFailureTest, StopsWithOneMessageAndNoLines)
     // The window shows the last view that succeeded: block failingLoad - 1, counted from the newest.
     ASSERT_TRUE(report.LastShownView && report.LastShownView->reachedTable());
     const std::size_t firstSlot = slotBack(0, static_cast<std::size_t>(c.failingLoad - 2) * 16);
-    EXPECT_EQ(report.LastShownView->Rows->front(), SlotRecord(firstSlot));
+    EXPECT_EQ(report.LastShownView->Rows->front().Record, SlotRecord(firstSlot));
     EXPECT_TRUE(report.LastShownView->EnableStepButtons);
 }
 
