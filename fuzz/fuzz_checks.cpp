@@ -1,6 +1,7 @@
 #include "fuzz_checks.h"
 
 // lib
+#include "archive_writer.h"
 #include "report_text.h"
 #include "table_texts.h"
 
@@ -107,12 +108,7 @@ public:
     ScratchFile(const ScratchFile&) = delete;
     ScratchFile& operator=(const ScratchFile&) = delete;
 
-    bool write(std::span<const std::uint8_t> bytes) const
-    {
-        std::ofstream out(path_, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return static_cast<bool>(out);
-    }
+    bool write(std::span<const std::uint8_t> bytes) const { return WriteArchiveFile(path_, bytes); }
     std::vector<std::uint8_t> read() const
     {
         std::ifstream in(path_, std::ios::binary | std::ios::ate);
@@ -172,13 +168,30 @@ void CheckTableTexts(const std::string& caption, const std::vector<RecordRow>& r
         Require(texts[i] == RecordCellTexts(rows[i].Record), "the table uses the one formatter");
         checkCells(rows[i].Record, texts[i]);
     }
-    const auto lines = TableReportLines(caption, TableHeaderCells(), texts);
+    const auto lines = LinesOf(TableReportText(caption, rows));
     Require(lines.size() == kReportFirstRowLine + rows.size(),
             "a report has its caption, two empty lines and its header");
-    std::size_t total = 0;
-    for (const auto& line : lines)
-        total += line.size() + 1;
-    Require(JoinReportLines(lines).size() == total - 1, "joined lines have a line feed between each two");
+    Require(lines[0] == caption && lines[1].empty() && lines[2].empty(), "the caption, then two empty lines");
+    Require(lines[kReportHeaderLine] == CellsJoined(TableHeaderCells()), "the header line is at index 3");
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        Require(lines[kReportFirstRowLine + i] == CellsJoined(texts[i]), "a report line holds the table's texts");
+}
+
+std::vector<std::string> LinesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    lines.push_back(text.substr(start));
+    return lines;
+}
+
+std::string CellsJoined(const RecordCells& cells)
+{
+    return cells[0] + "\t\t" + cells[1] + "\t\t" + cells[2] + "\t\t" + cells[3];
 }
 
 void CheckView(const ViewState& before, const ViewState& after, const LoadResult& loaded, const ViewOutcome& view)

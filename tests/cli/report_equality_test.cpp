@@ -65,7 +65,7 @@ TEST_P(WholeArchiveReport, EqualsTheWindowsReport)
     const CliRun run = RunWith({file.pathString()});
     EXPECT_EQ(run.Status, 0);
     EXPECT_EQ(run.Err.empty(), GetParam().bytes().size() >= kFileBytes) << run.Err;  // a short file is warned of
-    EXPECT_EQ(run.Out, JoinReportLines(ReportLines(report.Document)) + "\n");
+    EXPECT_EQ(run.Out, ReportText(report.Document, LineEnds::BetweenLines) + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Archives, WholeArchiveReport, ::testing::ValuesIn(kArchives), CaseName);
@@ -113,11 +113,11 @@ TEST_P(SelectionReport, EqualsTheWindowsTableReport)
     const ViewOutcome view = windowView();
     ASSERT_TRUE(view.reachedTable());
     ASSERT_TRUE(view.Caption.has_value());
-    const auto lines = TableReportLines(*view.Caption, TableHeaderCells(), TableRowTexts(*view.Rows));
+    const std::string windowReport = TableReportText(*view.Caption, view.Rows);
 
     const CliRun run = RunWith(argsWith({}));
     EXPECT_EQ(run.Status, 0);
-    EXPECT_EQ(run.Out, JoinReportLines(lines) + "\n");
+    EXPECT_EQ(run.Out, windowReport + "\n");
 }
 
 TEST_P(SelectionReport, JsonGivesEachRecordsSlotBytesAndTexts)
