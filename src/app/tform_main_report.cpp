@@ -55,7 +55,8 @@ void TForm_main::But3Click()
     // The caption line holds the file name's native bytes, decoded as the caption is.
     const std::string text = ReportText(report.Document, LineEnds::BetweenLines);
     const std::string_view caption = std::string_view(text).substr(0, report.Document.Caption.size());
-    showReport(ui->RichEdit1, ToQStringFromCorePath(caption) + ToQString(std::string_view(text).substr(caption.size())));
+    const std::string_view rest = std::string_view(text).substr(caption.size());
+    showReport(ui->RichEdit1, ToQStringFromCorePath(caption) + ToQString(rest));
     reportArchive_ = tableArchive_;
 }
 
