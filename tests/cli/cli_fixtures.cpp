@@ -58,11 +58,10 @@ ArchiveRecord DeviceRecord(std::size_t k)
 
 std::vector<std::uint8_t> DeviceReadout(std::size_t written)
 {
-    ortin::test::ArchiveBuilder builder;
-    const std::size_t first = written > kRingRecords ? written - kRingRecords : 0;
-    for (std::size_t k = first; k < written; ++k)
-        builder.slot(k % kRingRecords, DeviceRecord(k));
-    return builder.writeOffset(static_cast<std::int32_t>(written % kRingRecords * kRecordBytes)).bytes();
+    ArchiveImage ring;
+    for (std::size_t k = 0; k < written; ++k)
+        ring.writeNext(DeviceRecord(k));
+    return ring.toFileBytes();
 }
 
 CliRun RunWith(const std::vector<std::string>& args, const std::string& standardInput)
