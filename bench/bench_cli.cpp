@@ -10,7 +10,8 @@
 #include "cli_run.h"
 #include "process_settings.h"
 
-#include "archive_layout.h"
+#include "archive_image.h"
+#include "archive_writer.h"
 #include "record_texts.h"
 
 #include "bench_figures.h"
@@ -26,12 +27,12 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <istream>
 #include <map>
 #include <ostream>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <streambuf>
 #include <string>
 #include <thread>
@@ -56,27 +57,24 @@ protected:
 };
 
 // The readout of a device that has written `written` records of varied kinds.
-std::vector<char> archiveBytes(std::size_t fileIndex)
+std::vector<std::uint8_t> archiveBytes(std::size_t fileIndex)
 {
-    std::vector<char> bytes(ortin::kFileBytes, 0);
+    ortin::ArchiveImage ring;
     const std::size_t written = 200 + fileIndex * 7 % 3000;
-    const std::size_t first = written > ortin::kRingRecords ? written - ortin::kRingRecords : 0;
-    for (std::size_t k = first; k < written; ++k) {
-        const std::size_t at = k % ortin::kRingRecords * ortin::kRecordBytes;
+    for (std::size_t k = 0; k < written; ++k) {
         const std::size_t mix = k * 2654435761U + fileIndex;
-        bytes[at + 0] = static_cast<char>(mix % 7 == 0 ? 50 + mix % 2 : mix % 40);
-        bytes[at + 1] = static_cast<char>(mix % 256);
-        bytes[at + 2] = static_cast<char>(k % 60);
-        bytes[at + 3] = static_cast<char>(k / 60 % 60);
-        bytes[at + 4] = static_cast<char>(k / 3600 % 24);
-        bytes[at + 5] = static_cast<char>(1 + k / 86400 % 28);
-        bytes[at + 6] = static_cast<char>(1 + fileIndex % 12);
-        bytes[at + 7] = static_cast<char>(18 + fileIndex % 8);
+        ortin::ArchiveRecord record;
+        record.EventCode = static_cast<std::uint8_t>(mix % 7 == 0 ? 50 + mix % 2 : mix % 40);
+        record.EntryNumber = static_cast<std::uint8_t>(mix % 256);
+        record.Seconds = static_cast<std::uint8_t>(k % 60);
+        record.Minutes = static_cast<std::uint8_t>(k / 60 % 60);
+        record.Hours = static_cast<std::uint8_t>(k / 3600 % 24);
+        record.Day = static_cast<std::uint8_t>(1 + k / 86400 % 28);
+        record.Month = static_cast<std::uint8_t>(1 + fileIndex % 12);
+        record.Year = static_cast<std::uint8_t>(18 + fileIndex % 8);
+        ring.writeNext(record);
     }
-    const auto writeOffset = static_cast<std::uint32_t>(written % ortin::kRingRecords * ortin::kRecordBytes);
-    for (std::size_t i = 0; i < 4; ++i)
-        bytes[ortin::kWriteOffsetAt + i] = static_cast<char>(writeOffset >> (8 * i));
-    return bytes;
+    return ring.toFileBytes();
 }
 
 struct Archives {
@@ -92,10 +90,10 @@ Archives& archives()
         fs::create_directories(made.Folder);
         made.Files.reserve(kFiles);
         for (std::size_t i = 0; i < kFiles; ++i) {
-            const fs::path path = made.Folder / ("arhiv" + std::to_string(i) + ".dat");
-            const auto bytes = archiveBytes(i);
-            std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-            made.Files.push_back(path.string());
+            const std::string path = (made.Folder / ("arhiv" + std::to_string(i) + ".dat")).string();
+            if (!ortin::WriteArchiveFile(path, archiveBytes(i)))
+                throw std::runtime_error("cannot write " + path);
+            made.Files.push_back(path);
         }
         return made;
     }();

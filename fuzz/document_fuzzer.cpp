@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(document.Rows.size() == kRingRecords, "the whole archive holds every slot");
     std::set<std::int32_t> slots;
     for (std::size_t k = 0; k < document.Rows.size(); ++k) {
-        const ReportRow& row = document.Rows[k];
+        const RecordRow& row = document.Rows[k];
         Require(row.Slot == loaded.Image.newestOffset().stepBack(static_cast<std::int64_t>(k)),
                 "the rows walk the ring back from the newest record");
         Require(row.Record == loaded.Image.recordAt(row.Slot), "a row is the record at its slot");

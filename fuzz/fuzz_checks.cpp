@@ -1,6 +1,7 @@
 #include "fuzz_checks.h"
 
 // lib
+#include "archive_writer.h"
 #include "report_text.h"
 #include "table_texts.h"
 
@@ -107,12 +108,7 @@ public:
     ScratchFile(const ScratchFile&) = delete;
     ScratchFile& operator=(const ScratchFile&) = delete;
 
-    bool write(std::span<const std::uint8_t> bytes) const
-    {
-        std::ofstream out(path_, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return static_cast<bool>(out);
-    }
+    bool write(std::span<const std::uint8_t> bytes) const { return WriteArchiveFile(path_, bytes); }
     std::vector<std::uint8_t> read() const
     {
         std::ifstream in(path_, std::ios::binary | std::ios::ate);
@@ -164,21 +160,38 @@ void CheckRecordTexts(const ArchiveRecord& record)
     checkCells(record, RecordCellTexts(record));
 }
 
-void CheckTableTexts(const std::string& caption, const std::vector<ArchiveRecord>& rows)
+void CheckTableTexts(const std::string& caption, const std::vector<RecordRow>& rows)
 {
     const auto texts = TableRowTexts(rows);
     Require(texts.size() == rows.size(), "one row of texts per record");
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        Require(texts[i] == RecordCellTexts(rows[i]), "the table uses the one formatter");
-        checkCells(rows[i], texts[i]);
+        Require(texts[i] == RecordCellTexts(rows[i].Record), "the table uses the one formatter");
+        checkCells(rows[i].Record, texts[i]);
     }
-    const auto lines = TableReportLines(caption, TableHeaderCells(), texts);
+    const auto lines = LinesOf(TableReportText(caption, rows));
     Require(lines.size() == kReportFirstRowLine + rows.size(),
             "a report has its caption, two empty lines and its header");
-    std::size_t total = 0;
-    for (const auto& line : lines)
-        total += line.size() + 1;
-    Require(JoinReportLines(lines).size() == total - 1, "joined lines have a line feed between each two");
+    Require(lines[0] == caption && lines[1].empty() && lines[2].empty(), "the caption, then two empty lines");
+    Require(lines[kReportHeaderLine] == CellsJoined(TableHeaderCells()), "the header line is at index 3");
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        Require(lines[kReportFirstRowLine + i] == CellsJoined(texts[i]), "a report line holds the table's texts");
+}
+
+std::vector<std::string> LinesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    lines.push_back(text.substr(start));
+    return lines;
+}
+
+std::string CellsJoined(const RecordCells& cells)
+{
+    return cells[0] + "\t\t" + cells[1] + "\t\t" + cells[2] + "\t\t" + cells[3];
 }
 
 void CheckView(const ViewState& before, const ViewState& after, const LoadResult& loaded, const ViewOutcome& view)
@@ -213,22 +226,20 @@ void CheckView(const ViewState& before, const ViewState& after, const LoadResult
             "every caption starts with the file name");
 
     const auto& rows = *view.Rows;
-    Require(view.RowSlots.size() == rows.size(), "every row carries its slot");
-    for (std::size_t k = 0; k < rows.size(); ++k)
-        Require(rows[k] == loaded.Image.recordAt(view.RowSlots[k]), "a row is the record at its slot");
+    for (const RecordRow& row : rows)
+        Require(row.Record == loaded.Image.recordAt(row.Slot), "a row is the record at its slot");
     const bool stepView = before.StepForward || before.StepBack;
     if (!stepView && before.EntryFilterMode) {
         Require(!rows.empty() && rows.size() <= kRingRecords, "an entry selection shows 1 to 992 records");
-        for (const auto& r : rows)
-            Require(QualifiesForEntry(r, before.EntryFilter), "an entry selection shows only its entry's events");
+        for (const RecordRow& row : rows)
+            Require(QualifiesForEntry(row.Record, before.EntryFilter), "an entry selection shows only its entry's events");
         Require(after.CursorOffset == loaded.Image.newestOffset(), "an entry selection leaves the cursor at the newest");
         Require(!view.EnableStepButtons, "an entry selection leaves the step buttons alone");
     } else {
         Require(rows.size() == kBlockRecords, "a block view shows 16 records");
         // The block is the ring walked back from its first record to just before the cursor.
         for (std::size_t k = 0; k < kBlockRecords; ++k)
-            Require(rows[k] == loaded.Image.recordAt(after.CursorOffset.stepForward(
-                                   static_cast<std::int64_t>(kBlockRecords - k))),
+            Require(rows[k].Slot == after.CursorOffset.stepForward(static_cast<std::int64_t>(kBlockRecords - k)),
                     "a block is 16 consecutive records, newest first, ending before the cursor");
         if (stepView)
             Require(!view.EnableStepButtons, "a step view leaves the step buttons alone");

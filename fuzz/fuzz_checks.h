@@ -31,7 +31,12 @@ void CheckFileLoad(std::span<const std::uint8_t> bytes, const LoadResult& fromMe
 void CheckRecordTexts(const ArchiveRecord& record);
 
 // The texts a table and its one-table report take from the rows, as they are read.
-void CheckTableTexts(const std::string& caption, const std::vector<ArchiveRecord>& rows);
+void CheckTableTexts(const std::string& caption, const std::vector<RecordRow>& rows);
+
+// The lines of a text with a line feed between each two (the report box's text).
+std::vector<std::string> LinesOf(const std::string& text);
+// A report line as the report promises it: the cells joined by two tabs.
+std::string CellsJoined(const RecordCells& cells);
 
 // One run of the view routine on `loaded` (what the loader gave for `before`'s file
 // name), from `before` to `after`, and what it told the window to show.

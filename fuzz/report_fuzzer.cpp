@@ -19,14 +19,14 @@ constexpr int kViews = kBlockCount + 1;  // the plain view of the newest block a
 void checkComplete(const ViewState& after, const LoadResult& loaded, const WholeArchiveReport& report)
 {
     Require(loaded.Outcome == LoadOutcome::Loaded, "a report is complete only for a loaded archive");
-    const auto lines = ReportLines(report.Document);
+    const auto lines = LinesOf(ReportText(report.Document, LineEnds::BetweenLines));
     Require(lines.size() == kWholeArchiveReportLines, "the whole archive is 996 lines");
     Require(lines[0] == PlainCaption(after.ArchiveFileName), "the report's caption is the plain view's");
     Require(lines[1].empty() && lines[2].empty(), "two empty lines follow the caption");
-    Require(lines[kReportHeaderLine] == ReportLine(TableHeaderCells()), "the header line is at index 3");
+    Require(lines[kReportHeaderLine] == CellsJoined(TableHeaderCells()), "the header line is at index 3");
     for (std::size_t k = 0; k < kRingRecords; ++k) {
         const RingOffset slot = loaded.Image.newestOffset().stepBack(static_cast<std::int64_t>(k));
-        Require(lines[kReportFirstRowLine + k] == ReportLine(RecordCellTexts(loaded.Image.recordAt(slot))),
+        Require(lines[kReportFirstRowLine + k] == CellsJoined(RecordCellTexts(loaded.Image.recordAt(slot))),
                 "the report walks the whole ring back from the newest record");
         Require(report.Document.Rows[k].Slot == slot, "each row carries the slot it was read from");
     }
@@ -48,7 +48,7 @@ void checkLastShownView(const LoadResult& loaded, int viewsShown, const WholeArc
     Require(view.Rows->size() == kBlockRecords, "the view left by a report is a block");
     const auto blocksBack = static_cast<std::int64_t>((viewsShown - 1) % kBlockCount);
     const RingOffset first = loaded.Image.newestOffset().stepBack(blocksBack * static_cast<std::int64_t>(kBlockRecords));
-    Require(view.Rows->front() == loaded.Image.recordAt(first), "the view left is the last block composed");
+    Require(view.Rows->front().Slot == first, "the view left is the last block composed");
     CheckTableTexts(view.Caption.value_or(std::string()), *view.Rows);
 }
 

@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool dateSearch = before.DateSearchPending && !before.EntryFilterMode && !before.StepBack && !before.StepForward;
     if (dateSearch && dateOfRecord && named && loaded.Outcome == LoadOutcome::Loaded) {
         Require(view.Rows.has_value(), "the date of a record of the archive is found");
-        Require(MatchesSearchDate(view.Rows->front(), before.SearchDate), "a date search shows a record of that date first");
+        Require(MatchesSearchDate(view.Rows->front().Record, before.SearchDate), "a date search shows a record of that date first");
     }
     return 0;
 }

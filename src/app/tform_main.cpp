@@ -11,6 +11,7 @@
 #include "table_texts.h"
 #include "typing_limit.h"
 #include "ui_tform_main.h"
+#include "view_commands.h"
 
 #include <QCalendarWidget>
 #include <QCoreApplication>
@@ -283,29 +284,25 @@ void TForm_main::OpenFileClick()
 
 void TForm_main::Button8Click()
 {
-    state_.EntryFilterMode = false;
-    state_.BlocksBack = 1;
+    SetBlockView(state_, 1);
     Button1Click();
 }
 
 void TForm_main::Button9Click()
 {
-    state_.EntryFilterMode = false;
-    state_.BlocksBack = kBlockCount;
+    SetBlockView(state_, kBlockCount);
     Button1Click();
 }
 
 void TForm_main::Button6Click()
 {
-    state_.EntryFilterMode = false;
-    state_.StepBack = true;
+    SetStepBack(state_);
     Button1Click();
 }
 
 void TForm_main::Button5Click()
 {
-    state_.EntryFilterMode = false;
-    state_.StepForward = true;
+    SetStepForward(state_);
     Button1Click();
 }
 
@@ -338,15 +335,15 @@ void TForm_main::applyView(const ViewOutcome& outcome)
         showMessage(ToQString(MessageText(outcome.Message)));
 }
 
-void TForm_main::FillEventTable(const std::vector<ArchiveRecord>& records)
+void TForm_main::FillEventTable(const std::vector<RecordRow>& rows)
 {
     QTableWidget* grid = ui->StringGrid1;
     const RecordCells& header = TableHeaderCells();
     for (int column = 0; column < grid->columnCount(); ++column)
         grid->horizontalHeaderItem(column)->setText(ToQString(header.at(static_cast<std::size_t>(column))));
 
-    const std::vector<RecordCells> rows = TableRowTexts(records);
-    const auto rowCount = static_cast<int>(rows.size());
+    const std::vector<RecordCells> texts = TableRowTexts(rows);
+    const auto rowCount = static_cast<int>(texts.size());
     const int columnCount = grid->columnCount();
     grid->setRowCount(rowCount);
     {
@@ -355,7 +352,7 @@ void TForm_main::FillEventTable(const std::vector<ArchiveRecord>& records)
         QAbstractItemModel* model = grid->model();
         const QSignalBlocker oneNotice(model);
         for (int row = 0; row < rowCount; ++row) {
-            const RecordCells& cells = rows[static_cast<std::size_t>(row)];
+            const RecordCells& cells = texts[static_cast<std::size_t>(row)];
             for (int column = 0; column < columnCount; ++column) {
                 const QString text = ToQString(cells.at(static_cast<std::size_t>(column)));
                 if (QTableWidgetItem* item = grid->item(row, column))
@@ -368,7 +365,7 @@ void TForm_main::FillEventTable(const std::vector<ArchiveRecord>& records)
     if (rowCount > 0)
         emit grid->model()->dataChanged(grid->model()->index(0, 0), grid->model()->index(rowCount - 1, columnCount - 1));
     state_.RowsShown = rowCount;
-    tableRecords_ = records;
+    tableRows_ = rows;
 }
 
 QString TForm_main::shownArchiveName() const

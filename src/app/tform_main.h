@@ -107,7 +107,7 @@ private:
     // Applies a decided view: Edit1, the caption, the step buttons, the table, the message.
     void applyView(const ViewOutcome& outcome);
     // Writes the header and the rows into StringGrid1 and sets RowsShown.
-    void FillEventTable(const std::vector<ArchiveRecord>& records);
+    void FillEventTable(const std::vector<RecordRow>& rows);
     // The chosen archive's path as the widgets show it.
     QString shownArchiveName() const;
     // The plain message box: the text, one OK button, the application's title.
@@ -130,9 +130,9 @@ private:
     // The archive whose records the table shows, and the one of the report in the
     // report box (for the printed pages' footer); empty before any.
     QString tableArchive_;
-    // The records the table shows, as the last view that filled it gave them (the
+    // The rows the table shows, as the last view that filled it gave them (the
     // one-table report is composed from them); none before the first.
-    std::optional<std::vector<ArchiveRecord>> tableRecords_;
+    std::optional<std::vector<RecordRow>> tableRows_;
     QString reportArchive_;
     // The printer the print dialog chose last, with its settings: the next print job's
     // printer for as long as the program runs. Made at the first print.

@@ -3,11 +3,10 @@
 
 #include "qt_text.h"
 #include "report_text.h"
-#include "table_texts.h"
 #include "ui_tform_main.h"
 
-
-#include <span>
+#include <string>
+#include <string_view>
 
 namespace ortin {
 
@@ -36,13 +35,10 @@ void TForm_main::ToolButton6Click()
 
 void TForm_main::But1Click()
 {
-    // The report of what the table shows: the caption, the header row and the rows of
-    // the last view that filled the table (no header before the first).
-    const RecordCells header = tableRecords_ ? TableHeaderCells() : RecordCells{};
-    const std::vector<RecordCells> rows =
-        tableRecords_ ? TableRowTexts(*tableRecords_) : std::vector<RecordCells>{};
-    const auto lines = TableReportLines(ui->Label1->text().toStdString(), header, rows);
-    showReport(ui->RichEdit1, QString::fromStdString(JoinReportLines(lines)));
+    // The report of what the table shows: the caption as shown, the header row and the
+    // rows of the last view that filled the table.
+    const std::string text = TableReportText(ui->Label1->text().toStdString(), tableRows_);
+    showReport(ui->RichEdit1, ToQString(text));
     reportArchive_ = tableArchive_;
 }
 
@@ -57,12 +53,10 @@ void TForm_main::But3Click()
         return;
     }
     // The caption line holds the file name's native bytes, decoded as the caption is.
-    const std::vector<std::string> reportLines = ReportLines(report.Document);
-    const std::span<const std::string> lines(reportLines);
-    QString text = ToQStringFromCorePath(lines.front());
-    text += QLatin1Char('\n');
-    text += QString::fromStdString(JoinReportLines(lines.subspan(1)));
-    showReport(ui->RichEdit1, text);
+    const std::string text = ReportText(report.Document, LineEnds::BetweenLines);
+    const std::string_view caption = std::string_view(text).substr(0, report.Document.Caption.size());
+    const std::string_view rest = std::string_view(text).substr(caption.size());
+    showReport(ui->RichEdit1, ToQStringFromCorePath(caption) + ToQString(rest));
     reportArchive_ = tableArchive_;
 }
 

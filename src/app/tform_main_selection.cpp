@@ -5,6 +5,7 @@
 #include "focus_order.h"
 #include "message_boxes.h"
 #include "ui_tform_main.h"
+#include "view_commands.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -260,16 +261,15 @@ void TForm_main::EditBlocExit(QLineEdit* box)
     case EntryNumberKind::Valid:
         break;
     }
-    state_.EntryFilter = entry.Value;
     ui->Label4->hide();
     ui->EditNVh->hide();
-    state_.EntryFilterMode = true;
+    SetEntrySelection(state_, entry.Value);
     Button1Click();
 }
 
 void TForm_main::Button4Click()
 {
-    state_.EntryFilterMode = false;
+    DropEntrySelection(state_);
     ui->Button3->show();
 }
 
@@ -279,8 +279,7 @@ void TForm_main::DateTimePicker2Change()
 {
     QDateEdit* picker = ui->DateTimePicker2;
     const QDate date = picker->date();
-    state_.SearchDate = SearchDateText(date.day(), date.month(), date.year());
-    state_.DateSearchPending = true;
+    SetDateSearch(state_, SearchDateText(date.day(), date.month(), date.year()));
     // Hiding the picker takes the focus from it. Hidden with the focus, a date edit
     // would keep it (it passes the focus between its own sections), and the next
     // click would leave it and run the view routine once more. So the focus moves on

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <span>
 #include <type_traits>
+#include <vector>
 
 namespace ortin {
 
@@ -21,6 +22,10 @@ struct ArchiveImage {
     // reads as zero bytes past its end (blank slots, and the low bytes of the
     // write position that are present).
     static ArchiveImage fromFileBytes(std::span<const std::uint8_t> bytes);
+    // The 7,940 bytes of the archive file that holds this image: the ring, then
+    // WriteOffset as a little-endian 32-bit value (-1 gives FF FF FF FF).
+    // fromFileBytes gives the image back.
+    std::vector<std::uint8_t> toFileBytes() const;
 
     // WriteOffset is the empty marker 255 (as a whole 32-bit value).
     bool isEmpty() const { return WriteOffset == kEmptyMarker; }
@@ -32,6 +37,12 @@ struct ArchiveImage {
         return ArchiveRecord::fromBytes(std::span<const std::uint8_t, kRecordBytes>(Ring.data() + slot.bytes(), kRecordBytes));
     }
     void setRecordAt(RingOffset slot, const ArchiveRecord& record);
+    // Writes `record` as the device writes its next record: into the slot at the write
+    // position (brought into the ring as RingOffset::atByte brings it), then moves the
+    // write position to the slot after it, from the last slot round to 0. After k
+    // records written into a new image, record k lies in slot k % 992 and the write
+    // position is the offset of slot k % 992; the older records are overwritten.
+    void writeNext(const ArchiveRecord& record);
 };
 
 // The ring walk: visits the 992 slots once each, from `start` towards older records and

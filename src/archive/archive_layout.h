@@ -35,5 +35,8 @@ inline constexpr int kBlockCount = static_cast<int>(kRingRecords / kBlockRecords
 // Little-endian 32-bit value at `offset`; bytes past the end of `bytes` read as zero,
 // so a file cut short inside the write position gives the low bytes present.
 std::uint32_t ReadLe32(std::span<const std::uint8_t> bytes, std::size_t offset);
+// `value` written little-endian at `offset`, the way ReadLe32 reads it back; bytes that
+// would lie past the end of `bytes` are left out.
+void WriteLe32(std::span<std::uint8_t> bytes, std::size_t offset, std::uint32_t value);
 
 }  // namespace ortin

@@ -8,13 +8,13 @@ const RecordCells& TableHeaderCells()
     return header;
 }
 
-std::vector<RecordCells> TableRowTexts(const std::vector<ArchiveRecord>& records)
+std::vector<RecordCells> TableRowTexts(std::span<const RecordRow> rows)
 {
-    std::vector<RecordCells> rows;
-    rows.reserve(records.size());
-    for (const auto& record : records)
-        rows.push_back(RecordCellTexts(record));
-    return rows;
+    std::vector<RecordCells> texts;
+    texts.reserve(rows.size());
+    for (const auto& row : rows)
+        texts.push_back(RecordCellTexts(row.Record));
+    return texts;
 }
 
 }  // namespace ortin

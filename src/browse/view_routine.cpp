@@ -32,13 +32,10 @@ std::string captionWith(const std::string& fileName, std::string_view separator,
 // Wraps round the ring.
 void fillBlock(const ArchiveImage& image, RingOffset& cursor, ViewOutcome& out)
 {
-    std::vector<ArchiveRecord> block;
+    std::vector<RecordRow> block;
     block.reserve(kBlockRecords);
-    out.RowSlots.clear();
-    out.RowSlots.reserve(kBlockRecords);
     for (std::size_t k = 0; k < kBlockRecords; ++k) {
-        block.push_back(image.recordAt(cursor));
-        out.RowSlots.push_back(cursor);
+        block.push_back({cursor, image.recordAt(cursor)});
         cursor = cursor.stepBack();
     }
     out.Rows = std::move(block);
@@ -77,13 +74,10 @@ void dateSearch(ViewState& state, const LoadResult& loaded, ViewOutcome& out)
 
 void entrySelection(ViewState& state, const LoadResult& loaded, ViewOutcome& out)
 {
-    std::vector<ArchiveRecord> matches;
-    std::vector<RingOffset> slots;
+    std::vector<RecordRow> matches;
     WalkRingBack(loaded.Image, loaded.Image.newestOffset(), [&](RingOffset slot, const ArchiveRecord& record) {
-        if (QualifiesForEntry(record, state.EntryFilter)) {
-            matches.push_back(record);
-            slots.push_back(slot);
-        }
+        if (QualifiesForEntry(record, state.EntryFilter))
+            matches.push_back({slot, record});
     });
     // A whole turn of the ring brings the cursor back to the newest record.
     state.CursorOffset = loaded.Image.newestOffset();
@@ -93,7 +87,6 @@ void entrySelection(ViewState& state, const LoadResult& loaded, ViewOutcome& out
     }
     out.Caption = EntryCaption(state.ArchiveFileName, state.EntryFilter);
     out.Rows = std::move(matches);
-    out.RowSlots = std::move(slots);
 }
 
 void stepView(ViewState& state, const LoadResult& loaded, ViewOutcome& out)
@@ -101,7 +94,7 @@ void stepView(ViewState& state, const LoadResult& loaded, ViewOutcome& out)
     if (state.StepForward)
         state.CursorOffset = state.CursorOffset.stepForward(kStepForwardSteps);
     fillBlock(loaded.Image, state.CursorOffset, out);
-    out.Caption = StepCaption(state.ArchiveFileName, out.Rows->front());
+    out.Caption = StepCaption(state.ArchiveFileName, out.Rows->front().Record);
 }
 
 }  // namespace

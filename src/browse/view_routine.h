@@ -15,6 +15,14 @@
 
 namespace ortin {
 
+// A row of a view: a record of the ring and the slot it was read from.
+struct RecordRow {
+    RingOffset Slot;
+    ArchiveRecord Record;
+
+    friend bool operator==(const RecordRow&, const RecordRow&) = default;
+};
+
 struct ViewOutcome {
     // Text for Edit1: the newest record's date-time; set whenever the archive loaded.
     std::optional<std::string> Edit1Text;
@@ -22,13 +30,10 @@ struct ViewOutcome {
     std::optional<std::string> Caption;
     // The plain view and a date match enable the two step buttons; nothing disables them.
     bool EnableStepButtons = false;
-    // The records handed to the table, newest first: the 16 records of a block, or the
-    // 1..992 matches of an entry-number selection. None when the run stopped early,
-    // so the table keeps what it showed.
-    std::optional<std::vector<ArchiveRecord>> Rows;
-    // The ring slot of each row, in the same order: RowSlots[i] holds Rows[i]. Empty
-    // when Rows is none.
-    std::vector<RingOffset> RowSlots;
+    // The rows handed to the table, newest first, each record with its slot: the 16
+    // records of a block, or the 1..992 matches of an entry-number selection. None when
+    // the run stopped early, so the table keeps what it showed.
+    std::optional<std::vector<RecordRow>> Rows;
     // A message that ends the run; shown after the rest has been applied.
     ViewMessage Message = ViewMessage::None;
 

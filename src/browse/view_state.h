@@ -1,7 +1,8 @@
 #pragma once
 // The state through which the browsing commands talk to the view routine.
-// Every command sets one or two of these and runs the routine; the routine
-// clears the four one-shot flags at the end of every run.
+// Every command sets one or two of these through its setter (view_commands.h)
+// and runs the routine; the routine clears the four one-shot flags at the end of
+// every run.
 
 #include "ring_offset.h"
 

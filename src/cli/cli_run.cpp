@@ -13,6 +13,7 @@
 #include "report_text.h"
 #include "ring_overlap.h"
 #include "utf8_path.h"
+#include "view_commands.h"
 #include "view_routine.h"
 
 // Std
@@ -222,15 +223,13 @@ Documented oneView(const CliOptions& options, const std::string& name, const Loa
     state.ArchiveFileName = name;
     switch (options.Mode) {
     case Selection::Block:
-        state.BlocksBack = options.Block;
+        SetBlockView(state, options.Block);
         break;
     case Selection::Entry:
-        state.EntryFilter = options.Entry;
-        state.EntryFilterMode = true;
+        SetEntrySelection(state, options.Entry);
         break;
     case Selection::Date:
-        state.SearchDate = options.Date;
-        state.DateSearchPending = true;
+        SetDateSearch(state, options.Date);
         break;
     default:
         return wholeArchive(name, loaded);

@@ -20,7 +20,6 @@ using history::HistoryGap;
 using history::HistoryRecord;
 using history::JoinKind;
 
-constexpr std::string_view kCellSeparator = "\t\t";
 constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kJsonNull = "null";
 constexpr std::size_t kPieceBytes = 1 << 16;
@@ -120,10 +119,7 @@ HistoryReportWriter::HistoryReportWriter(Format format, std::string site, std::s
 {
     switch (format_) {
     case Format::Text:
-        for (const auto& line : ReportHeadLines(caption, TableHeaderCells())) {
-            buffer_ += line;
-            buffer_ += '\n';
-        }
+        text_.emplace(caption, TableHeaderCells());
         break;
     case Format::Csv:
         buffer_ += kReportCsvHeader;
@@ -150,9 +146,7 @@ void HistoryReportWriter::writeGap(const HistoryGap& gap)
 {
     switch (format_) {
     case Format::Text:
-        buffer_ += "-- ";
-        buffer_ += GapText(gap.From, gap.To);
-        buffer_ += " --\n";
+        text_->line("-- " + GapText(gap.From, gap.To) + " --");
         break;
     case Format::Csv:
         buffer_ += siteField_;
@@ -186,12 +180,9 @@ bool HistoryReportWriter::record(const HistoryRecord& record)
         return false;
     gapsDownTo(record.Seq);
     switch (format_) {
-    case Format::Text: {
-        std::array<char, kRecordCellsRoom> line{};
-        buffer_.append(line.data(), WriteRecordCells(line, record.Record, kCellSeparator));
-        buffer_ += '\n';
+    case Format::Text:
+        text_->record(record.Record);
         break;
-    }
     case Format::Csv:
         buffer_ += siteField_;
         buffer_ += ',';
@@ -222,9 +213,17 @@ bool HistoryReportWriter::record(const HistoryRecord& record)
 
 bool HistoryReportWriter::flushIfFull()
 {
-    if (failed_ || buffer_.size() < kPieceBytes)
+    const std::size_t written = text_ ? text_->lines().size() : buffer_.size();
+    if (failed_ || written < kPieceBytes)
         return !failed_;
-    failed_ = !out_(buffer_);
+    return flush();
+}
+
+bool HistoryReportWriter::flush()
+{
+    failed_ = !out_(text_ ? text_->lines() : std::string_view(buffer_));
+    if (text_)
+        text_->clear();
     buffer_.clear();
     return !failed_;
 }
@@ -251,9 +250,7 @@ bool HistoryReportWriter::finish()
         }
         buffer_ += "]}\n";
     }
-    failed_ = !out_(buffer_);
-    buffer_.clear();
-    return !failed_;
+    return flush();
 }
 
 std::string_view JoinWord(JoinKind kind)

@@ -5,10 +5,12 @@
 
 #include "history_options.h"
 #include "history_store.h"
+#include "report_text.h"
 
 // Std
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +46,7 @@ public:
 
 private:
     bool flushIfFull();
+    bool flush();
     bool gapsDownTo(std::int64_t seq);
     void writeGap(const history::HistoryGap& gap);
     const std::string& archive(std::int64_t readout);
@@ -55,7 +58,8 @@ private:
     std::vector<history::HistoryGap> gaps_;  // newest first
     std::size_t nextGap_ = 0;
     OutputPiece out_;
-    std::string buffer_;
+    std::string buffer_;                        // csv and json
+    std::optional<ReportWriter> text_;          // the text report
     bool firstRecord_ = true;
     bool failed_ = false;
 };

@@ -1,9 +1,11 @@
 #include "report_text.h"
 
 #include "table_texts.h"
+#include "view_commands.h"
 
-#include <iterator>
+#include <algorithm>
 #include <memory>
+#include <span>
 
 namespace ortin {
 
@@ -11,48 +13,75 @@ namespace {
 
 constexpr std::string_view kCellSeparator = "\t\t";
 constexpr int kStepViews = kBlockCount;  // 62 passes, each followed by one more view
-constexpr std::size_t kLineBytes = 64;   // room for a row line of any record
+constexpr std::size_t kHeadLineBytes = 64;  // room for the header line and the empty lines
 
 void appendRows(ReportDocument& document, const ViewOutcome& view)
 {
-    const auto& records = *view.Rows;
-    for (std::size_t i = 0; i < records.size(); ++i)
-        document.Rows.push_back(ReportRow{view.RowSlots[i], records[i]});
+    document.Rows.insert(document.Rows.end(), view.Rows->begin(), view.Rows->end());
+}
+
+// The head under `header`, then the line of each row's record.
+std::string reportOf(std::string_view caption, const RecordCells& header, std::span<const RecordRow> rows,
+                     LineEnds ends)
+{
+    ReportWriter report(caption, header, rows.size());
+    for (const auto& row : rows)
+        report.record(row.Record);
+    return std::move(report).text(ends);
 }
 
 }  // namespace
 
-std::string ReportLine(const RecordCells& cells)
+ReportWriter::ReportWriter(std::string_view caption, const RecordCells& header, std::size_t expectedRows)
 {
-    std::string line;
-    line.reserve(kLineBytes);
-    AppendReportLine(line, cells);
-    return line;
-}
-
-void AppendReportLine(std::string& out, const RecordCells& cells)
-{
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        if (i > 0)
-            out += kCellSeparator;
-        out += cells[i];
+    reserve(caption.size() + kHeadLineBytes + expectedRows * (kMaxRecordCellsBytes + 1));
+    line(caption);
+    line({});
+    line({});
+    std::string headerLine;
+    for (std::size_t column = 0; column < header.size(); ++column) {
+        if (column > 0)
+            headerLine += kCellSeparator;
+        headerLine += header[column];
     }
+    line(headerLine);
 }
 
-std::array<std::string, kReportHeaderLine + 1> ReportHeadLines(const std::string& caption, const RecordCells& header)
+void ReportWriter::record(const ArchiveRecord& record)
 {
-    return {caption, std::string(), std::string(), ReportLine(header)};
+    // WriteRecordCells takes its room whole: the bytes past the line are its scratch.
+    reserve(kRecordCellsRoom);
+    length_ += WriteRecordCells({bytes_.get() + length_, capacity_ - length_}, record, kCellSeparator);
+    bytes_[length_++] = '\n';
 }
 
-std::vector<std::string> TableReportLines(const std::string& caption, const RecordCells& header,
-                                          const std::vector<RecordCells>& rows)
+void ReportWriter::line(std::string_view text)
 {
-    auto head = ReportHeadLines(caption, header);
-    std::vector<std::string> lines(std::make_move_iterator(head.begin()), std::make_move_iterator(head.end()));
-    lines.reserve(head.size() + rows.size());
-    for (const auto& row : rows)
-        lines.push_back(ReportLine(row));
-    return lines;
+    reserve(text.size() + 1);
+    text.copy(bytes_.get() + length_, text.size());
+    length_ += text.size();
+    bytes_[length_++] = '\n';
+}
+
+std::string ReportWriter::text(LineEnds ends) &&
+{
+    // Every line was ended as it was written; between lines only, the last one's goes.
+    const std::size_t length = ends == LineEnds::BetweenLines && length_ > 0 ? length_ - 1 : length_;
+    std::string text(bytes_.get(), length);
+    bytes_.reset();
+    capacity_ = length_ = 0;
+    return text;
+}
+
+void ReportWriter::reserve(std::size_t bytes)
+{
+    if (capacity_ - length_ >= bytes)
+        return;
+    const std::size_t capacity = std::max(2 * capacity_, length_ + bytes);
+    auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+    std::copy_n(bytes_.get(), length_, grown.get());
+    bytes_ = std::move(grown);
+    capacity_ = capacity;
 }
 
 ReportDocument DocumentOfView(const ViewOutcome& view)
@@ -61,41 +90,20 @@ ReportDocument DocumentOfView(const ViewOutcome& view)
     if (!view.reachedTable())
         return document;
     document.Caption = view.Caption.value_or(std::string());
-    document.Rows.reserve(view.Rows->size());
-    appendRows(document, view);
+    document.Rows = *view.Rows;
     return document;
 }
 
-std::vector<std::string> ReportLines(const ReportDocument& document)
+std::string ReportText(const ReportDocument& document, LineEnds ends)
 {
-    auto head = ReportHeadLines(document.Caption, TableHeaderCells());
-    std::vector<std::string> lines(std::make_move_iterator(head.begin()), std::make_move_iterator(head.end()));
-    lines.reserve(head.size() + document.Rows.size());
-    for (const auto& row : document.Rows)
-        lines.push_back(ReportLine(RecordCellTexts(row.Record)));
-    return lines;
+    return reportOf(document.Caption, TableHeaderCells(), document.Rows, ends);
 }
 
-std::string ReportText(const ReportDocument& document)
+std::string TableReportText(std::string_view caption, const std::optional<std::vector<RecordRow>>& shownRows)
 {
-    // The rows are written one after another into a buffer with room for the longest
-    // line each, and added to the text in one go: a whole archive is 992 of them.
-    const std::size_t room = document.Rows.size() * (kMaxRecordCellsBytes + 1) + kRecordCellsRoom;
-    const auto rows = std::make_unique_for_overwrite<char[]>(room);
-    std::size_t length = 0;
-    for (const auto& row : document.Rows) {
-        length += WriteRecordCells({rows.get() + length, room - length}, row.Record, kCellSeparator);
-        rows[length++] = '\n';
-    }
-
-    std::string text;
-    text.reserve(document.Caption.size() + kLineBytes * (kReportHeaderLine + 1) + length);
-    for (const auto& line : ReportHeadLines(document.Caption, TableHeaderCells())) {
-        text += line;
-        text += '\n';
-    }
-    text.append(rows.get(), length);
-    return text;
+    if (!shownRows)
+        return reportOf(caption, RecordCells{}, {}, LineEnds::BetweenLines);
+    return reportOf(caption, TableHeaderCells(), *shownRows, LineEnds::BetweenLines);
 }
 
 ViewStep FileViewStep(ArchiveLoader load)
@@ -115,8 +123,7 @@ WholeArchiveReport ComposeWholeArchiveReport(ViewState& state, const ViewStep& r
         report.Failure = ViewMessage::NoFileName;
         return report;
     }
-    state.BlocksBack = 1;
-    state.EntryFilterMode = false;
+    SetBlockView(state, 1);
 
     ViewOutcome view = runView(state);
     if (!view.reachedTable()) {
@@ -132,7 +139,7 @@ WholeArchiveReport ComposeWholeArchiveReport(ViewState& state, const ViewStep& r
     for (int pass = 0; pass < kStepViews; ++pass) {
         appendRows(document, view);
         ViewOutcome previous = std::move(view);
-        state.StepBack = true;
+        SetStepBack(state);
         view = runView(state);
         if (!view.reachedTable()) {
             report.Failure = view.Message;
@@ -145,21 +152,6 @@ WholeArchiveReport ComposeWholeArchiveReport(ViewState& state, const ViewStep& r
     report.LastShownView = std::move(view);
     report.LastShownView->EnableStepButtons = enableStepButtons;
     return report;
-}
-
-std::string JoinReportLines(std::span<const std::string> lines)
-{
-    std::string text;
-    std::size_t size = 0;
-    for (const auto& line : lines)
-        size += line.size() + 1;
-    text.reserve(size);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0)
-            text += '\n';
-        text += lines[i];
-    }
-    return text;
 }
 
 }  // namespace ortin

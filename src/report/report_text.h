@@ -1,16 +1,18 @@
 #pragma once
 // The report: caption line, two empty lines, the header line at index 3, then one
-// line per table row. A line is the four cell texts joined by two tab characters,
-// copied unchanged (trailing blanks kept).
+// line per row. A record's line is its four cell texts joined by two tab characters,
+// copied unchanged (trailing blanks kept). Every report text, the window's one-table
+// and whole-archive reports and ortin4report's text, is written by ReportWriter.
 
 #include "record_texts.h"
 #include "view_routine.h"
 
-#include <array>
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
-#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ortin {
@@ -19,37 +21,63 @@ inline constexpr std::size_t kReportHeaderLine = 3;
 inline constexpr std::size_t kReportFirstRowLine = kReportHeaderLine + 1;
 inline constexpr std::size_t kWholeArchiveReportLines = kReportFirstRowLine + kRingRecords;  // 996
 
-// cell 0, tab, tab, cell 1, tab, tab, cell 2, tab, tab, cell 3.
-std::string ReportLine(const RecordCells& cells);
-// The same line appended to `out`, for callers that build a whole text in place.
-void AppendReportLine(std::string& out, const RecordCells& cells);
+// How the lines of a report text end.
+enum class LineEnds {
+    EveryLine,     // each line ends with a line feed: a file, ortin4report's output
+    BetweenLines,  // a line feed between two lines, none after the last: the report box's text
+};
 
-// The first four lines of every report: the caption, two empty lines, the header line.
-std::array<std::string, kReportHeaderLine + 1> ReportHeadLines(const std::string& caption, const RecordCells& header);
+// The one writer of report text: its head (the caption, two empty lines, the header
+// line), then rows in the order they are given, each the line of a record or a line of
+// text of the caller's. Lines go straight into one buffer: a whole archive is 996 of them.
+class ReportWriter {
+public:
+    // Writes the head: `caption` as it is, and the `header` cells joined as a record's
+    // are. `expectedRows` is how many rows are to come, for the room taken at once;
+    // more may come.
+    ReportWriter(std::string_view caption, const RecordCells& header, std::size_t expectedRows = 0);
 
-// The report of one table: caption, "", "", header line, one line per row.
-std::vector<std::string> TableReportLines(const std::string& caption, const RecordCells& header,
-                                          const std::vector<RecordCells>& rows);
+    // The line of a record: its four cells of the one formatter, joined by two tabs.
+    void record(const ArchiveRecord& record);
+    // A line of the caller's text as it is, which should hold no line feed.
+    void line(std::string_view text);
+
+    // The text written, its lines ended as `ends` says. Leaves the writer empty.
+    std::string text(LineEnds ends) &&;
+
+    // The lines written so far, each ended by a line feed. A report too long to hold
+    // whole hands them on and goes on after clear(): the next rows start a new piece.
+    std::string_view lines() const { return {bytes_.get(), length_}; }
+    void clear() { length_ = 0; }
+
+private:
+    void reserve(std::size_t bytes);
+
+    std::unique_ptr<char[]> bytes_;
+    std::size_t capacity_ = 0;
+    std::size_t length_ = 0;
+};
 
 // What a report documents: the caption line and the records the views handed to the
 // table, in table order, each with the slot it lies in.
-struct ReportRow {
-    RingOffset Slot;
-    ArchiveRecord Record;
-};
 struct ReportDocument {
     std::string Caption;
-    std::vector<ReportRow> Rows;
+    std::vector<RecordRow> Rows;
 };
 
 // The document of one view that reached the table: its caption and its rows. A view
 // that ended with a message gives an empty document.
 ReportDocument DocumentOfView(const ViewOutcome& view);
 
-// The report of a document under the table's header: its lines, and the same lines as
-// one text with every line ended by a line feed.
-std::vector<std::string> ReportLines(const ReportDocument& document);
-std::string ReportText(const ReportDocument& document);
+// The report of a document under the table's header: the caption, then one line per row.
+std::string ReportText(const ReportDocument& document, LineEnds ends = LineEnds::EveryLine);
+
+// The report of the table as the window shows it, for the report box: `caption` (the
+// caption line as shown), then the table's header and a line per row of `shownRows`,
+// the rows the last view that filled the table gave it. Before any view filled the
+// table (`shownRows` none) the header is as empty as the table's: four empty cells,
+// six tabs, and no rows follow.
+std::string TableReportText(std::string_view caption, const std::optional<std::vector<RecordRow>>& shownRows);
 
 // One run of the view routine on the state as the caller has set it.
 using ViewStep = std::function<ViewOutcome(ViewState& state)>;
@@ -81,9 +109,5 @@ struct WholeArchiveReport {
 // of the newest block would, so that a step back goes on with the second block. An
 // empty file name fails with its message and changes nothing.
 WholeArchiveReport ComposeWholeArchiveReport(ViewState& state, const ViewStep& view = FileViewStep());
-
-// The lines joined by line feeds, with no line feed after the last: the report box's
-// whole text, set in one go.
-std::string JoinReportLines(std::span<const std::string> lines);
 
 }  // namespace ortin

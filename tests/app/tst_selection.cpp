@@ -208,14 +208,13 @@ void TestSelection::openEntryBox()
 
 void TestSelection::compareRows(const std::vector<int>& slotList)
 {
-    std::vector<ArchiveRecord> expected;
-    for (int slot : slotList)
-        expected.push_back(records_[static_cast<std::size_t>(slot)]);
-    const std::vector<RecordCells> rows = TableRowTexts(expected);
-    QCOMPARE(window_->viewState().RowsShown, static_cast<int>(rows.size()));
-    QCOMPARE(find<QTableWidget>("StringGrid1")->rowCount(), static_cast<int>(rows.size()));
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        QCOMPARE(TableRow(*window_, static_cast<int>(i)), toQStrings(rows[i]));
+    const auto rowCount = static_cast<int>(slotList.size());
+    QCOMPARE(window_->viewState().RowsShown, rowCount);
+    QCOMPARE(find<QTableWidget>("StringGrid1")->rowCount(), rowCount);
+    for (int i = 0; i < rowCount; ++i) {
+        const ArchiveRecord& expected = records_[static_cast<std::size_t>(slotList[static_cast<std::size_t>(i)])];
+        QCOMPARE(TableRow(*window_, i), toQStrings(RecordCellTexts(expected)));
+    }
 }
 
 void TestSelection::entryNumberKeys_data()

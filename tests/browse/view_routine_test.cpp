@@ -26,12 +26,16 @@ struct Fixture {
     ViewState state;
 };
 
-// The 16 slots from `first` going back round the ring.
-std::vector<ArchiveRecord> blockFrom(int first)
+RingOffset slotAt(std::size_t slot) { return RingOffset::atByte(static_cast<std::int64_t>(slot * kRecordBytes)); }
+
+// The 16 slots from `first` going back round the ring, with the records fillAll wrote there.
+std::vector<RecordRow> blockFrom(int first)
 {
-    std::vector<ArchiveRecord> out;
-    for (int k = 0; k < 16; ++k)
-        out.push_back(SlotRecord(static_cast<std::size_t>(((first - k) % 992 + 992) % 992)));
+    std::vector<RecordRow> out;
+    for (int k = 0; k < 16; ++k) {
+        const auto slot = static_cast<std::size_t>(((first - k) % 992 + 992) % 992);
+        out.push_back({slotAt(slot), SlotRecord(slot)});
+    }
     return out;
 }
 
@@ -64,9 +68,8 @@ TEST_P(RowSlotsTest, EachRowIsTheRecordAtItsSlot)
     GetParam().command(f.state);
     const ViewOutcome out = f.run();
     ASSERT_TRUE(out.reachedTable());
-    ASSERT_EQ(out.RowSlots.size(), out.Rows->size());
-    for (std::size_t i = 0; i < out.RowSlots.size(); ++i)
-        EXPECT_EQ(f.loaded.Image.recordAt(out.RowSlots[i]), (*out.Rows)[i]) << "row " << i;
+    for (std::size_t i = 0; i < out.Rows->size(); ++i)
+        EXPECT_EQ(f.loaded.Image.recordAt((*out.Rows)[i].Slot), (*out.Rows)[i].Record) << "row " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -111,8 +114,8 @@ TEST(ViewRoutine, OldestBlockEndsAtTheWritePositionRoundTheRing)
     Fixture f(8 * 5);  // slot 5 is written next: it is the oldest record
     f.state.BlocksBack = 62;
     const auto rows = f.run().Rows.value();
-    EXPECT_EQ(rows.front(), SlotRecord(20));  // WriteOffset + 120
-    EXPECT_EQ(rows.back(), SlotRecord(5));
+    EXPECT_EQ(rows.front().Record, SlotRecord(20));  // WriteOffset + 120
+    EXPECT_EQ(rows.back().Record, SlotRecord(5));
 }
 
 TEST(ViewRoutine, StepsWalkAndWrapRoundTheRing)
@@ -125,7 +128,7 @@ TEST(ViewRoutine, StepsWalkAndWrapRoundTheRing)
         f.state.StepBack = true;
         const ViewOutcome out = f.run();
         EXPECT_EQ(out.Rows, blockFrom(99 - 16 * i)) << "step " << i;
-        EXPECT_EQ(out.Caption, StepCaption(kFile, blockFrom(99 - 16 * i).front())) << "step " << i;
+        EXPECT_EQ(out.Caption, StepCaption(kFile, blockFrom(99 - 16 * i).front().Record)) << "step " << i;
     }
     f.state.StepBack = true;
     EXPECT_EQ(f.run().Rows, blockFrom(99));
@@ -232,9 +235,9 @@ TEST_P(EntrySelectionTest, ListsQualifyingRecordsNewestFirstFromTheNewest)
         EXPECT_FALSE(out.Caption);
         return;
     }
-    std::vector<ArchiveRecord> shown;
+    std::vector<RecordRow> shown;
     for (const std::size_t slot : c.shownSlots)
-        shown.push_back(loaded.Image.recordAt(RingOffset::atByte(static_cast<std::int64_t>(slot * kRecordBytes))));
+        shown.push_back({slotAt(slot), loaded.Image.recordAt(slotAt(slot))});
     EXPECT_EQ(out.Message, ViewMessage::None);
     EXPECT_EQ(out.Rows, shown);
     EXPECT_EQ(out.Caption, std::string("Архив: файл ") + kFile + " вход № " + std::to_string(c.entry));
@@ -271,7 +274,7 @@ TEST(ViewRoutine, DateSearchShowsTheBlockOfTheNewestRecordOfTheDate)
     ASSERT_TRUE(out.Rows);
     EXPECT_EQ(out.Caption, std::string("Архив: файл ") + kFile + "  28.05.10");
     EXPECT_TRUE(out.EnableStepButtons);
-    EXPECT_EQ(out.Rows->front(), (ArchiveRecord{1, 1, 0, 0, 12, 28, 5, 10}));
+    EXPECT_EQ(out.Rows->front(), (RecordRow{slotAt(519), {1, 1, 0, 0, 12, 28, 5, 10}}));
     EXPECT_EQ(state.CursorOffset.bytes(), 8 * (519 - 16));
 }
 
@@ -291,8 +294,8 @@ TEST(ViewRoutine, DateSearchWrapsAndShowsDamagedDatesAsStored)
     state.SearchDate = "24.05.18";
     const ViewOutcome out = DecideView(state, b.loaded());
     ASSERT_TRUE(out.Rows);
-    EXPECT_EQ(out.Rows->at(0), (ArchiveRecord{1, 1, 0, 0, 12, 24, 5, 18}));
-    EXPECT_EQ(out.Rows->at(1), noDate);  // slot 4, not zeroed
+    EXPECT_EQ(out.Rows->at(0), (RecordRow{slotAt(5), {1, 1, 0, 0, 12, 24, 5, 18}}));
+    EXPECT_EQ(out.Rows->at(1), (RecordRow{slotAt(4), noDate}));  // not zeroed
 }
 
 struct DateMatchCase {

@@ -48,23 +48,6 @@ std::vector<std::uint8_t> YoungArchive()
     return builder.writeOffset(40 * 8).bytes();
 }
 
-ArchiveRecord DeviceRecord(std::size_t k)
-{
-    // The record of the ring's own test archives, on a day that moves on with the count.
-    ArchiveRecord r = ortin::test::SlotRecord(k);
-    r.Day = static_cast<std::uint8_t>(1 + k / 86400 % 28);
-    return r;
-}
-
-std::vector<std::uint8_t> DeviceReadout(std::size_t written)
-{
-    ortin::test::ArchiveBuilder builder;
-    const std::size_t first = written > kRingRecords ? written - kRingRecords : 0;
-    for (std::size_t k = first; k < written; ++k)
-        builder.slot(k % kRingRecords, DeviceRecord(k));
-    return builder.writeOffset(static_cast<std::int32_t>(written % kRingRecords * kRecordBytes)).bytes();
-}
-
 CliRun RunWith(const std::vector<std::string>& args, const std::string& standardInput)
 {
     std::istringstream in(standardInput);

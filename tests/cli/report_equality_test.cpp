@@ -66,7 +66,7 @@ TEST_P(WholeArchiveReport, EqualsTheWindowsReport)
     const CliRun run = RunWith({file.pathString()});
     EXPECT_EQ(run.Status, 0);
     EXPECT_EQ(run.Err.empty(), GetParam().bytes().size() >= kFileBytes) << run.Err;  // a short file is warned of
-    EXPECT_EQ(run.Out, JoinReportLines(ReportLines(report.Document)) + "\n");
+    EXPECT_EQ(run.Out, ReportText(report.Document, LineEnds::BetweenLines) + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Archives, WholeArchiveReport, ::testing::ValuesIn(kArchives), CaseName);
@@ -117,11 +117,11 @@ TEST_P(SelectionReport, EqualsTheWindowsTableReport)
     const ViewOutcome view = windowView();
     ASSERT_TRUE(view.reachedTable());
     ASSERT_TRUE(view.Caption.has_value());
-    const auto lines = TableReportLines(*view.Caption, TableHeaderCells(), TableRowTexts(*view.Rows));
+    const std::string windowReport = TableReportText(*view.Caption, view.Rows);
 
     const CliRun run = RunWith(argsWith({}));
     EXPECT_EQ(run.Status, 0);
-    EXPECT_EQ(run.Out, JoinReportLines(lines) + "\n");
+    EXPECT_EQ(run.Out, windowReport + "\n");
 }
 
 TEST_P(SelectionReport, JsonGivesEachRecordsSlotBytesAndTexts)
@@ -144,7 +144,7 @@ TEST_P(SelectionReport, JsonGivesEachRecordsSlotBytesAndTexts)
         const std::vector<std::uint8_t> slotBytes(archive.begin() + static_cast<std::ptrdiff_t>(offset),
                                                   archive.begin() + static_cast<std::ptrdiff_t>(offset + kRecordBytes));
         EXPECT_EQ(record.at("bytes").get<std::vector<std::uint8_t>>(), slotBytes) << "row " << i;
-        const RecordCells cells = RecordCellTexts((*view.Rows)[i]);
+        const RecordCells cells = RecordCellTexts((*view.Rows)[i].Record);
         EXPECT_EQ(record.at("event"), cellValue(cells[0]));
         EXPECT_EQ(record.at("entry"), cellValue(cells[1]));
         EXPECT_EQ(record.at("time"), cellValue(cells[2]));

@@ -126,13 +126,12 @@ TEST_F(SinceRun, ReportsTheNewRecordsAsATable)
     const CliRun run = RunWith({"--since", previous_.pathString(), current_.pathString()});
     EXPECT_EQ(run.Status, 0);
     EXPECT_EQ(run.Err, "");
-    std::vector<ArchiveRecord> added;
+    std::vector<RecordRow> added;
     for (std::size_t k = 800; k-- > 500;)
-        added.push_back(DeviceRecord(k));
-    const auto lines = TableReportLines(
-        "Архив: файл " + current_.pathString() + "  новые записи после " + previous_.pathString(), TableHeaderCells(),
-        TableRowTexts(added));
-    EXPECT_EQ(run.Out, JoinReportLines(lines) + "\n");
+        added.push_back({RingOffset::atByte(static_cast<std::int64_t>(k % kRingRecords * kRecordBytes)), DeviceRecord(k)});
+    const ReportDocument expected{
+        "Архив: файл " + current_.pathString() + "  новые записи после " + previous_.pathString(), added};
+    EXPECT_EQ(run.Out, ReportText(expected));
 }
 
 TEST_F(SinceRun, SaysWhenNothingIsNew)
@@ -140,10 +139,8 @@ TEST_F(SinceRun, SaysWhenNothingIsNew)
     const CliRun run = RunWith({"--since", current_.pathString(), current_.pathString()});
     EXPECT_EQ(run.Status, 0);
     EXPECT_EQ(run.Err, "ortin4report: " + current_.pathString() + ": новых записей после " + current_.pathString() + " нет\n");
-    EXPECT_EQ(run.Out, JoinReportLines(TableReportLines("Архив: файл " + current_.pathString() + "  новые записи после "
-                                                            + current_.pathString(),
-                                                        TableHeaderCells(), {}))
-                  + "\n");
+    const ReportDocument expected{"Архив: файл " + current_.pathString() + "  новые записи после " + current_.pathString(), {}};
+    EXPECT_EQ(run.Out, ReportText(expected));
 }
 
 TEST_F(SinceRun, ListsTheWholeArchiveWhenTheRingsDoNotOverlap)

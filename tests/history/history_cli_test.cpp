@@ -103,16 +103,19 @@ TEST_F(HistoryCli, ReportLinesAreTheWindowsTextsWithTheGapBetweenTheRecordsItSep
 
     const auto report = command({"report", "--site", "Котельная"});
     ASSERT_EQ(report.Status, kExitOk) << report.Err;
-    std::vector<std::string> expected;
-    for (const auto& line : ReportHeadLines("История объекта Котельная", TableHeaderCells()))
-        expected.push_back(line);
+    // The window's report: caption, two empty lines, the table's header, then the cells
+    // of each record joined by two tabs.
+    const auto joined = [](const RecordCells& cells) {
+        return cells[0] + "\t\t" + cells[1] + "\t\t" + cells[2] + "\t\t" + cells[3];
+    };
+    std::vector<std::string> expected = {"История объекта Котельная", "", "", joined(TableHeaderCells())};
     for (std::size_t i = 2600; i-- > 2600 - kRingRecords;)
-        expected.push_back(ReportLine(RecordCellTexts(DeviceRecord(i))));
+        expected.push_back(joined(RecordCellTexts(DeviceRecord(i))));
     expected.push_back("-- кольцо архива прошло круг между считываниями: события между "
                        + FormatRecordDateTime(DeviceRecord(1399)) + " и "
                        + FormatRecordDateTime(DeviceRecord(2600 - kRingRecords)) + " могли быть потеряны --");
     for (std::size_t i = 1400; i-- > 1200 - kRingRecords;)
-        expected.push_back(ReportLine(RecordCellTexts(DeviceRecord(i))));
+        expected.push_back(joined(RecordCellTexts(DeviceRecord(i))));
     EXPECT_EQ(linesOf(report.Out), expected);
 }
 
@@ -182,8 +185,9 @@ TEST_F(HistoryCli, AFileThatCannotBeAddedIsNamedAndTheOthersAreAdded)
 {
     const auto files = writeReadouts({1200, 1400});
     WriteFile(folder_.file("empty.dat"), {});
-    auto emptyArchive = DeviceFile(0);
-    WriteFile(folder_.file("empty-archive.dat"), emptyArchive);
+    ArchiveImage emptyArchive;
+    emptyArchive.WriteOffset = kEmptyMarker;
+    WriteFile(folder_.file("empty-archive.dat"), emptyArchive.toFileBytes());
     const auto whole = DeviceFile(1400);
     WriteFile(folder_.file("short.dat"), std::vector<std::uint8_t>(whole.begin(), whole.begin() + 4000));
     const auto run = add("S", {files[0], folder_.file("missing.dat"), folder_.file("empty.dat"),

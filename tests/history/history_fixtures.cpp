@@ -1,63 +1,12 @@
 #include "history_fixtures.h"
 
-#include "sample_archive.h"
+#include "archive_writer.h"
 
 // Std
-#include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <stdexcept>
 
 namespace ortin::test {
-
-ArchiveRecord DeviceRecord(std::size_t i)
-{
-    using namespace std::chrono;
-    const sys_days start{year{2024} / March / 1};
-    const auto minutes = static_cast<std::int64_t>(i);
-    const sys_days day = start + days{minutes / (24 * 60)};
-    const year_month_day date{day};
-    const auto minuteOfDay = minutes % (24 * 60);
-    ArchiveRecord record;
-    record.EventCode = static_cast<std::uint8_t>(i % 4);
-    record.EntryNumber = static_cast<std::uint8_t>(1 + i % 24);
-    record.Seconds = static_cast<std::uint8_t>(i % 60);
-    record.Minutes = static_cast<std::uint8_t>(minuteOfDay % 60);
-    record.Hours = static_cast<std::uint8_t>(minuteOfDay / 60);
-    record.Day = static_cast<std::uint8_t>(static_cast<unsigned>(date.day()));
-    record.Month = static_cast<std::uint8_t>(static_cast<unsigned>(date.month()));
-    record.Year = static_cast<std::uint8_t>(static_cast<int>(date.year()) % 100);
-    return record;
-}
-
-std::vector<ArchiveRecord> DeviceRecords(std::size_t count, const DeviceDamage& damage)
-{
-    std::vector<ArchiveRecord> records;
-    for (std::size_t i = 0; i < count; ++i) {
-        ArchiveRecord record = DeviceRecord(i);
-        if (damage.Blank.count(i) > 0)
-            record = ArchiveRecord{};
-        else if (damage.Incorrect.count(i) > 0)
-            record.EventCode = kIncorrectEvent;
-        records.push_back(record);
-    }
-    return records;
-}
-
-ArchiveImage DeviceRing(std::size_t count, const DeviceDamage& damage)
-{
-    return samplegen::RingOfRecords(DeviceRecords(count, damage));
-}
-
-std::vector<std::uint8_t> DeviceFile(std::size_t count, const DeviceDamage& damage)
-{
-    const ArchiveImage image = DeviceRing(count, damage);
-    std::vector<std::uint8_t> bytes(image.Ring.begin(), image.Ring.end());
-    const auto offset = static_cast<std::uint32_t>(image.WriteOffset);
-    for (std::size_t b = 0; b < kWriteOffsetBytes; ++b)
-        bytes.push_back(static_cast<std::uint8_t>(offset >> (8 * b)));
-    return bytes;
-}
 
 ExpectedHistory HistoryOfReadouts(const std::vector<std::size_t>& counts, const DeviceDamage& damage)
 {
@@ -104,9 +53,7 @@ TempFolder::~TempFolder()
 
 void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
+    if (!WriteArchiveFile(path, bytes))
         throw std::runtime_error("cannot write " + path);
 }
 

@@ -3,6 +3,7 @@
 // a series of readouts, and the history they should give.
 
 #include "archive_image.h"
+#include "device_log.h"
 #include "history_merge.h"
 
 // Std
@@ -13,23 +14,6 @@
 #include <vector>
 
 namespace ortin::test {
-
-// Record i of the device: an input event with a date-time of its own (a minute after
-// record i - 1, from 01.03.24 00:00:00), so that no two records are alike; records
-// listed in `incorrect` carry event code 255 and those in `blank` are all zero.
-ArchiveRecord DeviceRecord(std::size_t i);
-
-struct DeviceDamage {
-    std::set<std::size_t> Blank;
-    std::set<std::size_t> Incorrect;
-};
-
-// The device's records 0 .. count - 1 with their damage.
-std::vector<ArchiveRecord> DeviceRecords(std::size_t count, const DeviceDamage& damage = {});
-
-// The ring of the device after it wrote `count` records.
-ArchiveImage DeviceRing(std::size_t count, const DeviceDamage& damage = {});
-std::vector<std::uint8_t> DeviceFile(std::size_t count, const DeviceDamage& damage = {});
 
 // The history that readouts taken after `counts` records (in the order taken) should
 // give: the first readout's ring, then for each later readout the records written
@@ -55,7 +39,13 @@ private:
     std::filesystem::path path_;
 };
 
-// Writes `bytes` to `path`.
+// Writes `bytes` to `path`; throws when it cannot.
 void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+// The readout's file bytes, by the name the history tests use.
+inline std::vector<std::uint8_t> DeviceFile(std::size_t written, const DeviceDamage& damage = {})
+{
+    return DeviceReadout(written, damage);
+}
 
 }  // namespace ortin::test

@@ -1,6 +1,7 @@
 #include "archive_builder.h"
 #include "report_text.h"
 #include "table_texts.h"
+#include "view_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +21,29 @@ const std::string kFile = "/data/arhiv1.dat";
 const std::string kHeaderLine = "Событие\t\tНомер входа\t\t Время\t\tДата";
 const std::string kSixTabs = "\t\t\t\t\t\t";
 
-// The line of one record, cells joined by hand so the test does not lean on ReportLine.
+// The line of one record, cells joined by hand so the test does not lean on the writer.
 std::string lineOf(const ArchiveRecord& record)
 {
     const RecordCells c = RecordCellTexts(record);
     return c[0] + "\t\t" + c[1] + "\t\t" + c[2] + "\t\t" + c[3];
+}
+
+// The lines of a text whose lines have a line feed between them.
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    lines.push_back(text.substr(start));
+    return lines;
+}
+
+std::vector<std::string> reportLines(const ReportDocument& document)
+{
+    return linesOf(ReportText(document, LineEnds::BetweenLines));
 }
 
 std::size_t slotBack(std::size_t newestSlot, std::size_t steps)
@@ -33,44 +52,104 @@ std::size_t slotBack(std::size_t newestSlot, std::size_t steps)
 }
 
 // ---------------------------------------------------------------------------
-// One line of the report.
+// The writer.
 
-struct LineCase {
+struct RecordLineCase {
     const char* name;
-    RecordCells cells;
+    ArchiveRecord record;
     const char* line;
 };
 
-class ReportLineTest : public testing::TestWithParam<LineCase> {};
+class RecordLineTest : public testing::TestWithParam<RecordLineCase> {};
 
-TEST_P(ReportLineTest, CellsJoinedByTwoTabs)
+TEST_P(RecordLineTest, CellsJoinedByTwoTabsUnderTheHeader)
 {
-    EXPECT_EQ(ReportLine(GetParam().cells), GetParam().line);
+    ReportWriter report("Архив", TableHeaderCells());
+    report.record(GetParam().record);
+    EXPECT_EQ(std::move(report).text(LineEnds::BetweenLines),
+              "Архив\n\n\n" + kHeaderLine + "\n" + GetParam().line);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Lines, ReportLineTest,
+    Records, RecordLineTest,
     testing::Values(
-        LineCase{"header_keeps_leading_blank", {"Событие", "Номер входа", " Время", "Дата"},
-                 "Событие\t\tНомер входа\t\t Время\t\tДата"},
-        LineCase{"blank_record_six_tabs", {"", "", "", ""}, "\t\t\t\t\t\t"},
-        LineCase{"trailing_blanks_kept", {"Норма           ", "7           ", "09:05:00", "24.05.18"},
-                 "Норма           \t\t7           \t\t09:05:00\t\t24.05.18"},
-        LineCase{"incorrect_record", {"**НЕКОРР ЗАП.**", "", "", ""}, "**НЕКОРР ЗАП.**\t\t\t\t\t\t"},
-        LineCase{"blank_time_cell", {"Авар. сигн. ", "1           ", " ", ""}, "Авар. сигн. \t\t1           \t\t \t\t"}),
+        RecordLineCase{"trailing_blanks_kept", {0, 7, 0, 5, 9, 24, 5, 18},
+                       "Норма           \t\t7           \t\t09:05:00\t\t24.05.18"},
+        RecordLineCase{"blank_record_six_tabs", {}, "\t\t\t\t\t\t"},
+        RecordLineCase{"incorrect_record", {kIncorrectEvent, 7, 0, 5, 9, 24, 5, 18}, "**НЕКОРР ЗАП.**\t\t\t\t\t\t"},
+        RecordLineCase{"no_time_no_date", {2, 1, 255, 255, 255, 255, 255, 255},
+                       "Авар. сигн. \t\t1           \t\t \t\t"}),
     CaseName);
+
+// A report of a caption, a header of four empty cells and the lines of the caller's
+// text given, ended either way.
+struct LineEndsCase {
+    const char* name;
+    std::vector<std::string> lines;
+    LineEnds ends;
+    const char* text;
+};
+
+class LineEndsTest : public testing::TestWithParam<LineEndsCase> {};
+
+TEST_P(LineEndsTest, EveryLineOrBetweenLines)
+{
+    ReportWriter report("Документирование", RecordCells{});
+    for (const auto& line : GetParam().lines)
+        report.line(line);
+    EXPECT_EQ(std::move(report).text(GetParam().ends), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, LineEndsTest,
+    testing::Values(
+        LineEndsCase{"head_only_between_lines", {}, LineEnds::BetweenLines, "Документирование\n\n\n\t\t\t\t\t\t"},
+        LineEndsCase{"head_only_every_line", {}, LineEnds::EveryLine, "Документирование\n\n\n\t\t\t\t\t\t\n"},
+        LineEndsCase{"last_line_empty_between_lines", {"a", ""}, LineEnds::BetweenLines,
+                     "Документирование\n\n\n\t\t\t\t\t\t\na\n"},
+        LineEndsCase{"last_line_empty_every_line", {"a", ""}, LineEnds::EveryLine,
+                     "Документирование\n\n\n\t\t\t\t\t\t\na\n\n"}),
+    CaseName);
+
+// Lines of the caller's own between the records (a gap, say) stay where they were given.
+TEST(ReportWriter, TextLinesBetweenRecordsInTheirPlaces)
+{
+    ReportWriter report("Архив: файл " + kFile, TableHeaderCells(), 2);
+    report.record(SlotRecord(5));
+    report.line("--- разрыв ---");
+    report.record(SlotRecord(4));
+    EXPECT_EQ(linesOf(std::move(report).text(LineEnds::BetweenLines)),
+              (std::vector<std::string>{"Архив: файл " + kFile, "", "", kHeaderLine, lineOf(SlotRecord(5)),
+                                        "--- разрыв ---", lineOf(SlotRecord(4))}));
+}
+
+// More rows and longer lines than the writer was told of: its room grows and keeps
+// what was written.
+TEST(ReportWriter, RoomGrowsPastTheExpectedRows)
+{
+    const std::string longLine(10000, 'x');
+    ReportWriter report("Архив", TableHeaderCells(), 1);
+    std::vector<std::string> expected{"Архив", "", "", kHeaderLine};
+    for (std::size_t slot = 0; slot < kRingRecords; ++slot) {
+        report.record(SlotRecord(slot));
+        expected.push_back(lineOf(SlotRecord(slot)));
+        if (slot % 300 == 0) {
+            report.line(longLine);
+            expected.push_back(longLine);
+        }
+    }
+    EXPECT_EQ(linesOf(std::move(report).text(LineEnds::BetweenLines)), expected);
+}
 
 // ---------------------------------------------------------------------------
 // The one-table report: built from what the table shows.
 
-TEST(TableReportLines, BeforeAnyViewHasCaptionEmptyHeaderAndNoRows)
+TEST(TableReportText, BeforeAnyViewHasCaptionEmptyHeaderAndNoRows)
 {
-    const RecordCells emptyHeader{};
-    const auto lines = TableReportLines("Документирование", emptyHeader, {});
-    EXPECT_EQ(lines, (std::vector<std::string>{"Документирование", "", "", kSixTabs}));
+    EXPECT_EQ(TableReportText("Документирование", std::nullopt), "Документирование\n\n\n" + kSixTabs);
 }
 
-TEST(TableReportLines, BlockViewGivesSixteenRowLinesNewestFirst)
+TEST(TableReportText, BlockViewGivesSixteenRowLinesNewestFirst)
 {
     ViewState state;
     state.ArchiveFileName = kFile;
@@ -78,7 +157,7 @@ TEST(TableReportLines, BlockViewGivesSixteenRowLinesNewestFirst)
     const ViewOutcome view = DecideView(state, loaded);
     ASSERT_TRUE(view.reachedTable());
 
-    const auto lines = TableReportLines(*view.Caption, TableHeaderCells(), TableRowTexts(*view.Rows));
+    const auto lines = linesOf(TableReportText(*view.Caption, view.Rows));
     ASSERT_EQ(lines.size(), 4u + 16u);
     EXPECT_EQ(lines[0], "Архив: файл " + kFile);
     EXPECT_EQ(lines[1], "");
@@ -88,7 +167,7 @@ TEST(TableReportLines, BlockViewGivesSixteenRowLinesNewestFirst)
         EXPECT_EQ(lines[4 + i], lineOf(SlotRecord(99 - i))) << "row " << i + 1;
 }
 
-TEST(TableReportLines, EntrySelectionGivesOneLinePerMatch)
+TEST(TableReportText, EntrySelectionGivesOneLinePerMatch)
 {
     // Entry 7 in 40 slots, newest first in the table; the others belong to entry 8.
     ArchiveBuilder builder;
@@ -104,7 +183,7 @@ TEST(TableReportLines, EntrySelectionGivesOneLinePerMatch)
     const ViewOutcome view = DecideView(state, builder.writeOffset(8).loaded());
     ASSERT_TRUE(view.reachedTable());
 
-    const auto lines = TableReportLines(*view.Caption, TableHeaderCells(), TableRowTexts(*view.Rows));
+    const auto lines = linesOf(TableReportText(*view.Caption, view.Rows));
     ASSERT_EQ(lines.size(), 4u + 40u);
     EXPECT_EQ(lines[0], "Архив: файл " + kFile + " вход № 7");
     EXPECT_EQ(lines[kReportHeaderLine], kHeaderLine);
@@ -117,6 +196,17 @@ TEST(TableReportLines, EntrySelectionGivesOneLinePerMatch)
         r.EntryNumber = 7;
         EXPECT_EQ(lines[4 + i], lineOf(r)) << "row " << i + 1;
     }
+}
+
+// ortin4report's text of one view is the window's one-table report with its last line ended.
+TEST(ReportText, OfAViewIsTheTableReportEveryLineEnded)
+{
+    ViewState state;
+    state.ArchiveFileName = kFile;
+    SetBlockView(state, 3);
+    const ViewOutcome view = DecideView(state, ArchiveBuilder().fillAll().writeOffset(800).loaded());
+    ASSERT_TRUE(view.reachedTable());
+    EXPECT_EQ(ReportText(DocumentOfView(view)), TableReportText(*view.Caption, view.Rows) + "\n");
 }
 
 // ---------------------------------------------------------------------------
@@ -162,7 +252,7 @@ TEST_P(WholeArchiveTest, AllRecordsNewestToOldestEachOnce)
         EXPECT_EQ(path, kFile);
         return loaded;
     }));
-    const auto lines = ReportLines(report.Document);
+    const auto lines = reportLines(report.Document);
 
     ASSERT_TRUE(report.complete());
     EXPECT_EQ(loads, 63);
@@ -194,7 +284,7 @@ TEST(WholeArchive, BlankAndIncorrectRecordsInTheirPlaces)
     state.ArchiveFileName = kFile;
     const LoadResult loaded = withIncorrectAndBlankInside().loaded();
     const auto report = ComposeWholeArchiveReport(state, FileViewStep([&](const std::string&) { return loaded; }));
-    const auto lines = ReportLines(report.Document);
+    const auto lines = reportLines(report.Document);
     ASSERT_TRUE(report.complete());
     // Newest 599: slot 501 is 98 back, slot 500 99 back.
     EXPECT_EQ(lines[4 + 98], kSixTabs);
@@ -214,7 +304,7 @@ TEST(WholeArchive, LeavesTheNewestBlockAndStepBackGoesOnWithTheSecond)
     state.EntryFilterMode = true;  // a selection on screen is dropped
 
     const auto report = ComposeWholeArchiveReport(state, FileViewStep(load));
-    const auto lines = ReportLines(report.Document);
+    const auto lines = reportLines(report.Document);
     ASSERT_TRUE(report.complete());
     EXPECT_EQ(lines[4], lineOf(SlotRecord(299)));
     EXPECT_EQ(state.BlocksBack, 1);
@@ -225,8 +315,8 @@ TEST(WholeArchive, LeavesTheNewestBlockAndStepBackGoesOnWithTheSecond)
     ASSERT_TRUE(report.LastShownView && report.LastShownView->reachedTable());
     const auto& shown = *report.LastShownView->Rows;
     ASSERT_EQ(shown.size(), 16u);
-    EXPECT_EQ(shown.front(), SlotRecord(299));
-    EXPECT_EQ(shown.back(), SlotRecord(284));
+    EXPECT_EQ(shown.front().Record, SlotRecord(299));
+    EXPECT_EQ(shown.back().Record, SlotRecord(284));
     EXPECT_EQ(report.LastShownView->Caption, StepCaption(kFile, SlotRecord(299)));
     EXPECT_TRUE(report.LastShownView->EnableStepButtons);  // as the first, plain view did
 
@@ -240,7 +330,7 @@ TEST(WholeArchive, LeavesTheNewestBlockAndStepBackGoesOnWithTheSecond)
     state.StepBack = true;
     const ViewOutcome next = RunView(state, load);
     ASSERT_TRUE(next.reachedTable());
-    EXPECT_EQ(next.Rows->front(), SlotRecord(283));
+    EXPECT_EQ(next.Rows->front().Record, SlotRecord(283));
 }
 
 TEST(WholeArchive, NoFileNameFailsAndChangesNothing)
@@ -297,7 +387,7 @@ TEST_P(WholeArchiveFailureTest, StopsWithOneMessageAndNoLines)
     // The window shows the last view that succeeded: block failingLoad - 1, counted from the newest.
     ASSERT_TRUE(report.LastShownView && report.LastShownView->reachedTable());
     const std::size_t firstSlot = slotBack(0, static_cast<std::size_t>(c.failingLoad - 2) * 16);
-    EXPECT_EQ(report.LastShownView->Rows->front(), SlotRecord(firstSlot));
+    EXPECT_EQ(report.LastShownView->Rows->front().Record, SlotRecord(firstSlot));
     EXPECT_TRUE(report.LastShownView->EnableStepButtons);
 }
 
@@ -316,36 +406,13 @@ TEST(WholeArchive, FromARealFile)
     ViewState state;
     state.ArchiveFileName = file.pathString();
     const auto report = ComposeWholeArchiveReport(state, FileViewStep());
-    const auto lines = ReportLines(report.Document);
+    const auto lines = reportLines(report.Document);
     ASSERT_TRUE(report.complete());
     ASSERT_EQ(lines.size(), 996u);
     EXPECT_EQ(lines[0], "Архив: файл " + file.pathString());
     EXPECT_EQ(lines[4], lineOf(SlotRecord(16)));
     EXPECT_EQ(lines[995], lineOf(SlotRecord(17)));
 }
-
-// ---------------------------------------------------------------------------
-
-struct JoinCase {
-    const char* name;
-    std::vector<std::string> lines;
-    const char* text;
-};
-
-class JoinReportLinesTest : public testing::TestWithParam<JoinCase> {};
-
-TEST_P(JoinReportLinesTest, LineFeedBetweenLinesOnly)
-{
-    EXPECT_EQ(JoinReportLines(GetParam().lines), GetParam().text);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Texts, JoinReportLinesTest,
-    testing::Values(JoinCase{"none", {}, ""},
-                    JoinCase{"caption_and_empty_lines", {"Документирование", "", "", "\t\t\t\t\t\t"},
-                             "Документирование\n\n\n\t\t\t\t\t\t"},
-                    JoinCase{"last_line_empty", {"a", ""}, "a\n"}),
-    CaseName);
 
 }  // namespace
 }  // namespace ortin

@@ -85,8 +85,8 @@ TEST(GenerateSampleArchive, DefaultIsAWrappedRingOfVariedEventsOverSeveralDays)
         if (r.EventCode == 50 || r.EventCode == 51)
             relays.insert(r.EntryNumber);
     }
-    EXPECT_EQ(blank, config.BlankSlots);
-    EXPECT_EQ(incorrect, config.IncorrectRecords);
+    EXPECT_EQ(blank, kDefaultBlankSlots);
+    EXPECT_EQ(incorrect, kDefaultIncorrectRecords);
     EXPECT_GE(dates.size(), 4U);
     EXPECT_GE(inputs.size(), 10U);
     EXPECT_GE(relays.size(), 4U);
@@ -135,52 +135,103 @@ INSTANTIATE_TEST_SUITE_P(Events, GenerateSampleArchiveRingFill,
                                            RingFillCase{"wrapped_twice", 2500, 4128, 0}),
                          CaseName);
 
-TEST(GenerateSampleArchive, NoEventsGiveTheEmptyArchive)
+// The blank slots and incorrect records of the defaults, as many as the records
+// besides the newest allow.
+struct DefaultDamageCase {
+    const char* name;
+    int events;
+    int blank;
+    int incorrect;
+};
+
+class GenerateSampleArchiveDefaultDamage : public ::testing::TestWithParam<DefaultDamageCase> {};
+
+TEST_P(GenerateSampleArchiveDefaultDamage, FitsTheRecordsWritten)
+{
+    SampleConfig config;
+    config.Events = GetParam().events;
+    const LoadResult loaded = loadedSample(config);
+    ASSERT_EQ(loaded.Outcome, LoadOutcome::Loaded);
+    int blank = 0;
+    int incorrect = 0;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(config.Events); ++i) {
+        const ArchiveRecord r = loaded.Image.recordAt(RingOffset::atByte(static_cast<std::int64_t>(i * 8)));
+        blank += IsBlankRecord(r) ? 1 : 0;
+        incorrect += isIncorrect(r) ? 1 : 0;
+    }
+    EXPECT_EQ(blank, GetParam().blank);
+    EXPECT_EQ(incorrect, GetParam().incorrect);
+    const ArchiveRecord newest = loaded.Image.recordAt(loaded.Image.newestOffset());
+    EXPECT_FALSE(IsBlankRecord(newest) || isIncorrect(newest));
+}
+
+INSTANTIATE_TEST_SUITE_P(Events, GenerateSampleArchiveDefaultDamage,
+                         ::testing::Values(DefaultDamageCase{"one", 1, 0, 0},
+                                           DefaultDamageCase{"three", 3, 2, 0},
+                                           DefaultDamageCase{"five", 5, 4, 0},
+                                           DefaultDamageCase{"six", 6, 4, 1},
+                                           DefaultDamageCase{"forty", 40, 4, 1}),
+                         CaseName);
+
+TEST(GenerateSampleArchive, NoEventsWithTheDefaultsGiveTheEmptyArchive)
 {
     SampleConfig config;
     config.Events = 0;
-    config.BlankSlots = 0;
-    config.IncorrectRecords = 0;
     EXPECT_EQ(loadedSample(config).Outcome, LoadOutcome::Empty);
 }
 
 struct BadConfigCase {
     const char* name;
     void (*change)(SampleConfig&);
+    const char* option;  // what the message names first
 };
 
 class GenerateSampleArchiveBadConfig : public ::testing::TestWithParam<BadConfigCase> {};
 
-TEST_P(GenerateSampleArchiveBadConfig, IsRefused)
+TEST_P(GenerateSampleArchiveBadConfig, IsRefusedNamingItsOption)
 {
     SampleConfig config;
     GetParam().change(config);
-    EXPECT_THROW(GenerateSampleArchive(config), SampleConfigError);
+    try {
+        GenerateSampleArchive(config);
+        FAIL() << "not refused";
+    } catch (const SampleConfigError& error) {
+        EXPECT_EQ(std::string(error.what()).rfind(std::string(GetParam().option) + ": ", 0), 0U) << error.what();
+    }
 }
 
 using namespace std::chrono;
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, GenerateSampleArchiveBadConfig,
-    ::testing::Values(BadConfigCase{"negative_events", [](SampleConfig& c) { c.Events = -1; }},
-                      BadConfigCase{"no_days", [](SampleConfig& c) { c.Days = 0; }},
-                      BadConfigCase{"year_2000", [](SampleConfig& c) { c.Start = 2000y / 6 / 1; }},
-                      BadConfigCase{"running_into_2100", [](SampleConfig& c) { c.Start = 2099y / 12 / 30; }},
-                      BadConfigCase{"no_such_date", [](SampleConfig& c) { c.Start = 2023y / 2 / 29; }},
-                      BadConfigCase{"no_inputs", [](SampleConfig& c) { c.Inputs = 0; }},
-                      BadConfigCase{"input_193", [](SampleConfig& c) { c.Inputs = 193; }},
-                      BadConfigCase{"relay_256", [](SampleConfig& c) { c.Relays = 256; }},
+    ::testing::Values(BadConfigCase{"negative_events", [](SampleConfig& c) { c.Events = -1; }, "--events"},
+                      BadConfigCase{"no_days", [](SampleConfig& c) { c.Days = 0; }, "--days"},
+                      BadConfigCase{"year_2000", [](SampleConfig& c) { c.Start = 2000y / 6 / 1; }, "--start"},
+                      BadConfigCase{"running_into_2100", [](SampleConfig& c) { c.Start = 2099y / 12 / 30; },
+                                    "--start, --days"},
+                      BadConfigCase{"no_such_date", [](SampleConfig& c) { c.Start = 2023y / 2 / 29; }, "--start"},
+                      BadConfigCase{"no_inputs", [](SampleConfig& c) { c.Inputs = 0; }, "--inputs"},
+                      BadConfigCase{"input_193", [](SampleConfig& c) { c.Inputs = 193; }, "--inputs"},
+                      BadConfigCase{"relay_256", [](SampleConfig& c) { c.Relays = 256; }, "--relays"},
                       BadConfigCase{"blank_newest_too",
                                     [](SampleConfig& c) {
                                         c.Events = 10;
                                         c.BlankSlots = 10;
                                         c.IncorrectRecords = 0;
-                                    }},
+                                    },
+                                    "--blank"},
+                      BadConfigCase{"blank_given_without_events",
+                                    [](SampleConfig& c) {
+                                        c.Events = 0;
+                                        c.BlankSlots = 1;
+                                    },
+                                    "--blank"},
                       BadConfigCase{"marks_past_the_ring",
                                     [](SampleConfig& c) {
                                         c.BlankSlots = 500;
                                         c.IncorrectRecords = 492;
-                                    }}),
+                                    },
+                                    "--incorrect"}),
     CaseName);
 
 // The committed sample is what the generator's defaults write; regenerate it with

@@ -1,19 +1,20 @@
 #include "archive_builder.h"
 
+#include "archive_writer.h"
+
 #include <algorithm>
+#include <array>
 #include <cstdlib>
-#include <fstream>
 #include <random>
 #include <stdexcept>
 
 namespace ortin::test {
 
-ArchiveBuilder::ArchiveBuilder() : bytes_(kFileBytes, 0) {}
+ArchiveBuilder::ArchiveBuilder() = default;
 
 ArchiveBuilder& ArchiveBuilder::slot(std::size_t slot, const ArchiveRecord& record)
 {
-    const auto raw = record.toBytes();
-    std::copy(raw.begin(), raw.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(slot * kRecordBytes));
+    image_.setRecordAt(RingOffset::atByte(static_cast<std::int64_t>(slot * kRecordBytes)), record);
     return *this;
 }
 
@@ -40,23 +41,19 @@ ArchiveBuilder& ArchiveBuilder::fillAll()
 
 ArchiveBuilder& ArchiveBuilder::writeOffset(std::int32_t value)
 {
-    const auto u = static_cast<std::uint32_t>(value);
-    return writeOffsetBytes(static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8),
-                            static_cast<std::uint8_t>(u >> 16), static_cast<std::uint8_t>(u >> 24));
+    image_.WriteOffset = value;
+    return *this;
 }
 
 ArchiveBuilder& ArchiveBuilder::writeOffsetBytes(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3)
 {
-    bytes_[kWriteOffsetAt + 0] = b0;
-    bytes_[kWriteOffsetAt + 1] = b1;
-    bytes_[kWriteOffsetAt + 2] = b2;
-    bytes_[kWriteOffsetAt + 3] = b3;
-    return *this;
+    const std::array<std::uint8_t, kWriteOffsetBytes> bytes{b0, b1, b2, b3};
+    return writeOffset(static_cast<std::int32_t>(ReadLe32(bytes, 0)));
 }
 
-std::vector<std::uint8_t> ArchiveBuilder::bytes() const { return bytes_; }
+std::vector<std::uint8_t> ArchiveBuilder::bytes() const { return image_.toFileBytes(); }
 
-LoadResult ArchiveBuilder::loaded() const { return LoadArchiveBytes(bytes_); }
+LoadResult ArchiveBuilder::loaded() const { return LoadArchiveBytes(bytes()); }
 
 TempArchiveFile::TempArchiveFile(const std::vector<std::uint8_t>& bytes, const std::string& name)
 {
@@ -105,9 +102,7 @@ TempArchiveFile::~TempArchiveFile()
 
 void TempArchiveFile::rewrite(const std::vector<std::uint8_t>& bytes) const
 {
-    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
+    if (!WriteArchiveFile(pathString(), bytes))
         throw std::runtime_error("cannot write test archive");
 }
 

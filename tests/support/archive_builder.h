@@ -1,6 +1,7 @@
 #pragma once
 // Archives built in code: a ring of records with a write position, as file bytes
-// or as a loaded archive, and a temporary file holding them.
+// or as a loaded archive, and a temporary file holding them. The bytes are those the
+// core's writer makes of an image (ArchiveImage::toFileBytes, WriteArchiveFile).
 
 #include "archive_file.h"
 #include "archive_record.h"
@@ -32,7 +33,7 @@ public:
     LoadResult loaded() const;
 
 private:
-    std::vector<std::uint8_t> bytes_;
+    ArchiveImage image_;
 };
 
 // A record that tells its slot apart, as fillAll writes it.

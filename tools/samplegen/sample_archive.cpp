@@ -1,6 +1,7 @@
 #include "sample_archive.h"
 
 // lib
+#include "archive_image.h"
 #include "archive_record.h"
 
 // Std
@@ -229,43 +230,69 @@ ArchiveRecord recordOf(const Event& event, sys_days start)
     return r;
 }
 
-void requireRange(int value, int lo, int hi, const char* what)
+// "--option: <what> от lo до hi, а не value" unless lo <= value <= hi.
+void requireRange(int value, int lo, int hi, const char* option, const char* what)
 {
     if (value < lo || value > hi)
-        throw SampleConfigError(std::string(what) + " must lie in " + std::to_string(lo) + ".." + std::to_string(hi));
+        throw SampleConfigError(std::string(option) + ": " + what + " от " + std::to_string(lo) + " до "
+                                + std::to_string(hi) + ", а не " + std::to_string(value));
 }
 
 int recordsInRing(int events) { return std::min(events, static_cast<int>(kRingRecords)); }
+
+// The records that may be damaged: those in the ring but the newest.
+int markable(const SampleConfig& config) { return std::max(0, recordsInRing(config.Events) - 1); }
+
+int blankSlots(const SampleConfig& config)
+{
+    return config.BlankSlots.value_or(std::min(kDefaultBlankSlots, markable(config)));
+}
+
+int incorrectRecords(const SampleConfig& config)
+{
+    return config.IncorrectRecords.value_or(
+        std::clamp(markable(config) - blankSlots(config), 0, kDefaultIncorrectRecords));
+}
 
 }  // namespace
 
 void CheckSampleConfig(const SampleConfig& config)
 {
-    requireRange(config.Events, 0, kMaxEvents, "events");
-    requireRange(config.Days, 1, kMaxDays, "days");
-    if (!config.Start.ok() || config.Start.year() < kFirstYear)
-        throw SampleConfigError("start must be a valid date from 2001-01-01");
+    requireRange(config.Events, 0, kMaxEvents, "--events", "число записей должно быть");
+    requireRange(config.Days, 1, kMaxDays, "--days", "число дней должно быть");
+    if (!config.Start.ok())
+        throw SampleConfigError("--start: такой даты нет");
+    if (config.Start.year() < kFirstYear)
+        throw SampleConfigError("--start: первое событие должно быть не раньше 2001-01-01");
     // Incidents may run a little past the span; leave it room inside the century.
     const year_month_day lastDay{sys_days(config.Start) + days{2 * config.Days}};
     if (lastDay.year() > kLastYear)
-        throw SampleConfigError("start and days must keep the events before the year 2100");
-    requireRange(config.Inputs, 1, kMaxInputs, "inputs");
-    requireRange(config.Relays, 0, kMaxRelays, "relays");
+        throw SampleConfigError("--start, --days: события должны закончиться до 2100 года");
+    requireRange(config.Inputs, 1, kMaxInputs, "--inputs", "число входов должно быть");
+    requireRange(config.Relays, 0, kMaxRelays, "--relays", "число реле должно быть");
     // The newest record stays a real event.
-    const int markable = std::max(0, recordsInRing(config.Events) - 1);
-    requireRange(config.BlankSlots, 0, markable, "blank slots");
-    requireRange(config.IncorrectRecords, 0, markable - config.BlankSlots, "incorrect records");
+    requireRange(blankSlots(config), 0, markable(config), "--blank",
+                 "пустых ячеек (кроме самой новой записи) может быть");
+    requireRange(incorrectRecords(config), 0, markable(config) - blankSlots(config), "--incorrect",
+                 "некорректных записей (кроме самой новой и пустых) может быть");
 }
 
-std::vector<TimedRecord> GenerateSampleEvents(const SampleConfig& config)
+std::vector<TimedRecord> GenerateSampleEvents(const SampleConfig& config, std::optional<std::int64_t> spreadOver)
 {
     CheckSampleConfig(config);
     std::vector<TimedRecord> records;
     if (config.Events == 0)
         return records;
     Random random(config.Seed);
+    std::vector<Event> events = Device(config, random).run();
+    if (spreadOver) {
+        const std::int64_t last = std::max<std::int64_t>(1, events.back().At);
+        for (Event& event : events)
+            event.At = static_cast<std::int64_t>(static_cast<double>(event.At) * static_cast<double>(*spreadOver)
+                                                 / static_cast<double>(last));
+    }
     const sys_days start{config.Start};
-    for (const Event& event : Device(config, random).run())
+    for (const Event& event : events)
         records.push_back(TimedRecord{event.At, recordOf(event, start)});
     return records;
 }
@@ -273,57 +300,52 @@ std::vector<TimedRecord> GenerateSampleEvents(const SampleConfig& config)
 ArchiveImage RingOfRecords(std::span<const ArchiveRecord> records)
 {
     ArchiveImage image;
-    if (records.empty()) {
-        image.WriteOffset = kEmptyMarker;
-        return image;
-    }
-    const std::size_t firstInRing = records.size() - std::min(records.size(), kRingRecords);
-    for (std::size_t i = firstInRing; i < records.size(); ++i)
-        image.setRecordAt(RingOffset::atByte(static_cast<std::int64_t>(i % kRingRecords * kRecordBytes)), records[i]);
-    image.WriteOffset = static_cast<std::int32_t>(records.size() % kRingRecords * kRecordBytes);
+    // Only the last ring's worth survives: the writing starts at the slot of the first of them.
+    const std::size_t first = records.size() - std::min(records.size(), kRingRecords);
+    image.WriteOffset = static_cast<std::int32_t>(first % kRingRecords * kRecordBytes);
+    for (const ArchiveRecord& record : records.subspan(first))
+        image.writeNext(record);
     return image;
 }
 
 std::vector<std::uint8_t> GenerateSampleArchive(const SampleConfig& config)
 {
     CheckSampleConfig(config);
-    std::vector<std::uint8_t> bytes(kFileBytes, 0);
-    if (config.Events == 0) {
-        bytes[kWriteOffsetAt] = static_cast<std::uint8_t>(kEmptyMarker);
-        return bytes;
-    }
-
+    // The device's events, then the damage, drawn from one sequence of the seed.
     Random random(config.Seed);
-    const std::vector<Event> events = Device(config, random).run();
+    std::vector<ArchiveRecord> records;
     const sys_days start{config.Start};
-
-    // Event i went to slot i % 992: in a wrapped ring the newer events overwrote the older.
-    const auto count = events.size();
-    const std::size_t firstInRing = count - static_cast<std::size_t>(recordsInRing(config.Events));
-    for (std::size_t i = firstInRing; i < count; ++i) {
-        const auto raw = recordOf(events[i], start).toBytes();
-        std::copy(raw.begin(), raw.end(), bytes.begin() + static_cast<std::ptrdiff_t>(i % kRingRecords * kRecordBytes));
+    if (config.Events > 0) {
+        for (const Event& event : Device(config, random).run())
+            records.push_back(recordOf(event, start));
+    }
+    // Record i went to slot i % 992: in a wrapped ring the newer records overwrote the older.
+    ArchiveImage image = RingOfRecords(records);
+    if (records.empty()) {
+        image.WriteOffset = kEmptyMarker;
+        return image.toFileBytes();
     }
 
     // Damage a few records other than the newest: a partial shuffle picks them.
+    const auto count = records.size();
+    const std::size_t firstInRing = count - static_cast<std::size_t>(recordsInRing(config.Events));
     std::vector<std::size_t> candidates;
     for (std::size_t i = firstInRing; i + 1 < count; ++i)
         candidates.push_back(i % kRingRecords);
-    const auto marked = static_cast<std::size_t>(config.BlankSlots + config.IncorrectRecords);
+    const auto blank = static_cast<std::size_t>(blankSlots(config));
+    const auto marked = blank + static_cast<std::size_t>(incorrectRecords(config));
     for (std::size_t k = 0; k < marked; ++k) {
         const auto other = k + static_cast<std::size_t>(random.below(static_cast<int>(candidates.size() - k)));
         std::swap(candidates[k], candidates[other]);
-        const auto at = bytes.begin() + static_cast<std::ptrdiff_t>(candidates[k] * kRecordBytes);
-        if (k < static_cast<std::size_t>(config.BlankSlots))
-            std::fill_n(at, kRecordBytes, std::uint8_t{0});
-        else
-            *at = kIncorrectEvent;
+        const RingOffset slot = RingOffset::atByte(static_cast<std::int64_t>(candidates[k] * kRecordBytes));
+        ArchiveRecord damaged{};
+        if (k >= blank) {
+            damaged = image.recordAt(slot);
+            damaged.EventCode = kIncorrectEvent;
+        }
+        image.setRecordAt(slot, damaged);
     }
-
-    const auto writeOffset = static_cast<std::uint32_t>(count % kRingRecords * kRecordBytes);
-    for (std::size_t b = 0; b < kWriteOffsetBytes; ++b)
-        bytes[kWriteOffsetAt + b] = static_cast<std::uint8_t>(writeOffset >> (8 * b));
-    return bytes;
+    return image.toFileBytes();
 }
 
 }  // namespace ortin::samplegen

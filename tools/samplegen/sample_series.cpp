@@ -20,11 +20,18 @@ constexpr int kMaxReadouts = 10'000;
 constexpr int kMaxEveryHours = 24 * 365;
 constexpr int kMaxEventsPerDay = 10'000;
 constexpr int kPerThousand = 1000;
+// The settings of one device's records (CheckSampleConfig's ranges), and the years a
+// series may span so that its dates stay in the century.
+constexpr std::int64_t kMaxDeviceDays = 3650;
+constexpr std::int64_t kMaxDeviceEvents = 1'000'000;
+constexpr std::int64_t kMaxSeriesDays = 20 * 365;
 
-void requireRange(int value, int lo, int hi, const char* what)
+// "--option: <what> от lo до hi, а не value" unless lo <= value <= hi.
+void requireRange(int value, int lo, int hi, const char* option, const char* what)
 {
     if (value < lo || value > hi)
-        throw SampleConfigError(std::string(what) + " must lie in " + std::to_string(lo) + ".." + std::to_string(hi));
+        throw SampleConfigError(std::string(option) + ": " + what + " от " + std::to_string(lo) + " до "
+                                + std::to_string(hi) + ", а не " + std::to_string(value));
 }
 
 // Whole days, rounded up.
@@ -54,37 +61,35 @@ Schedule scheduleOf(const SeriesConfig& config)
     return schedule;
 }
 
-std::vector<std::uint8_t> fileBytesOf(const ArchiveImage& image)
-{
-    std::vector<std::uint8_t> bytes(image.Ring.begin(), image.Ring.end());
-    const auto offset = static_cast<std::uint32_t>(image.WriteOffset);
-    for (std::size_t b = 0; b < kWriteOffsetBytes; ++b)
-        bytes.push_back(static_cast<std::uint8_t>(offset >> (8 * b)));
-    return bytes;
-}
-
 }  // namespace
 
 void CheckSeriesConfig(const SeriesConfig& config)
 {
-    requireRange(config.Readouts, 1, kMaxReadouts, "readouts");
-    requireRange(config.EveryHours, 1, kMaxEveryHours, "hours between readouts");
-    requireRange(config.EventsPerDay, 1, kMaxEventsPerDay, "events a day");
-    requireRange(config.PauseAfter, 0, config.Readouts, "pause after readout");
-    requireRange(config.BlankPerThousand, 0, kPerThousand / 10, "blank records per thousand");
-    requireRange(config.IncorrectPerThousand, 0, kPerThousand / 10, "incorrect records per thousand");
+    requireRange(config.Readouts, 1, kMaxReadouts, "--series", "число считываний должно быть");
+    requireRange(config.EveryHours, 1, kMaxEveryHours, "--every", "число часов между считываниями должно быть");
+    requireRange(config.EventsPerDay, 1, kMaxEventsPerDay, "--per-day", "число записей в сутки должно быть");
+    requireRange(config.PauseAfter, 0, config.Readouts, "--pause-after", "номер считывания перед перерывом должен быть");
+    const Schedule schedule = scheduleOf(config);
+    if (daysFor(schedule.Span) > kMaxSeriesDays)
+        throw SampleConfigError("--series, --every: серия должна уложиться в " + std::to_string(kMaxSeriesDays)
+                                + " дней, а займет " + std::to_string(daysFor(schedule.Span)));
+    requireRange(config.BlankPerThousand, 0, kPerThousand / 10, "--series", "пустых записей на тысячу может быть");
+    requireRange(config.IncorrectPerThousand, 0, kPerThousand / 10, "--series",
+                 "некорректных записей на тысячу может быть");
 }
 
 std::vector<SeriesReadout> GenerateSampleSeries(const SeriesConfig& config)
 {
     CheckSeriesConfig(config);
     const Schedule schedule = scheduleOf(config);
+    // The device's records spread evenly over the whole series, EventsPerDay a day.
     SampleConfig device = config.Device;
-    device.Days = static_cast<int>(daysFor(schedule.Span));
-    device.Events = static_cast<int>(std::min<std::int64_t>(device.Days * std::int64_t{config.EventsPerDay}, 1'000'000));
+    const std::int64_t days = daysFor(schedule.Span);
+    device.Days = static_cast<int>(std::min<std::int64_t>(days, kMaxDeviceDays));
+    device.Events = static_cast<int>(std::min<std::int64_t>(days * config.EventsPerDay, kMaxDeviceEvents));
     device.BlankSlots = 0;
     device.IncorrectRecords = 0;
-    const std::vector<TimedRecord> events = GenerateSampleEvents(device);
+    const std::vector<TimedRecord> events = GenerateSampleEvents(device, schedule.Span);
 
     // How many records each readout finds written.
     std::vector<std::size_t> written;
@@ -123,7 +128,7 @@ std::vector<SeriesReadout> GenerateSampleSeries(const SeriesConfig& config)
         std::array<char, 32> name{};
         std::snprintf(name.data(), name.size(), "readout-%0*zu.dat", width, k + 1);
         const ArchiveImage ring = RingOfRecords(std::span(records.data(), written[k]));
-        readouts.push_back(SeriesReadout{name.data(), fileBytesOf(ring)});
+        readouts.push_back(SeriesReadout{name.data(), ring.toFileBytes()});
     }
     return readouts;
 }
