@@ -1,6 +1,6 @@
 // Printing the report through the program's own path to a real print server: "Печать "
 // opens Qt's print dialog, which the test answers (and only it); the job then goes to the
-// private test server's virtual PDF printer (tests/report/print_server_start.sh). The
+// private test server's virtual PDF printer (tests/print/print_server_start.sh). The
 // test reads back what a person at the printer would see: the job title the server
 // recorded and the text of the printed pages.
 #include "archive_builder.h"
@@ -393,7 +393,7 @@ void TestPrint::initTestCase()
     pdfDir_ = qEnvironmentVariable("ORTIN_PRINT_PDF_DIR");
     spoolDir_ = qEnvironmentVariable("ORTIN_PRINT_SPOOL_DIR");
     QVERIFY2(!queue_.isEmpty() && !pdfDir_.isEmpty() && !spoolDir_.isEmpty(),
-             "run under tests/report/with_print_server.sh");
+             "run under tests/print/with_print_server.sh");
 
     ArchiveBuilder builder;
     builder.fillAll().writeOffset(8 * 300);
@@ -764,7 +764,7 @@ void TestPrint::printerKeptForTheNextJob()
     // The first print goes to the printer that is not the system's default, on landscape
     // pages, two copies; the second print confirms the dialog as it opens.
     const QByteArray other = qgetenv("ORTIN_PRINT_OTHER_QUEUE");
-    QVERIFY2(!other.isEmpty(), "run under tests/report/with_print_server.sh");
+    QVERIFY2(!other.isEmpty(), "run under tests/print/with_print_server.sh");
     composeBlockReport();
     const int lastOnOther = newestJobId(other);
     const int lastOnDefault = newestJobId(queue_);
