@@ -68,7 +68,7 @@ private:
     void searchDate();
 
     std::unique_ptr<TempArchiveFile> archive_;
-    std::unique_ptr<TForm_main> window_;
+    test::WindowFixture<TForm_main> window_;
 };
 
 void TestLayout::initTestCase()
@@ -79,18 +79,16 @@ void TestLayout::initTestCase()
 
 void TestLayout::cleanup()
 {
-    window_.reset();
+    window_.close();
     archive_.reset();
 }
 
 void TestLayout::openWindow(const std::vector<std::uint8_t>& bytes, const std::string& name)
 {
     archive_ = std::make_unique<TempArchiveFile>(bytes, name);
-    window_ = std::make_unique<TForm_main>();
-    window_->show();
-    QVERIFY(test::ActivateWindow(window_.get()));
+    QVERIFY(window_.open());
     QVERIFY(test::ChooseArchive(*window_, qs(archive_->pathString())));
-    QApplication::setActiveWindow(window_.get());
+    QVERIFY(window_.activate());
 }
 
 void TestLayout::searchDate()
