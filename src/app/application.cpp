@@ -36,8 +36,12 @@ Application::Application(int& argc, char** argv)
         icon.addFile(iconSizes.filePath(file));
     setWindowIcon(icon);
 
-    if (qtTranslator_.load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
-                           QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    // Russian whatever the system's language: the widgets' dates and numbers, Qt's own
+    // dialogs (their texts from Qt's translations), the file dialog's listing.
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    QLocale::setDefault(russian);
+    if (qtTranslator_.load(russian, QStringLiteral("qtbase"), QStringLiteral("_"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(&qtTranslator_);
 }
 

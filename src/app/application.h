@@ -21,8 +21,9 @@ class Application : public QApplication {
 
 public:
     // Sets the application's title from the program file's name and the program's
-    // icon as every window's icon, and loads Qt's Russian translations, so that Qt's
-    // own dialogs and buttons speak Russian.
+    // icon as every window's icon, makes Russian the default locale and loads Qt's
+    // Russian translations, so that the widgets and Qt's own dialogs and buttons speak
+    // Russian whatever the system's language.
     Application(int& argc, char** argv);
 
     bool notify(QObject* receiver, QEvent* event) override;
