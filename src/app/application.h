@@ -32,6 +32,13 @@ private:
     QTranslator qtTranslator_;
 };
 
+// Builds the program's application object in `app`. Where the window system cannot
+// start (no display: DISPLAY unset, or no X server answering), which Qt cannot go on
+// from, the process ends at once with NoDisplayText() on standard error and exit status
+// kExitNoWindow (start_arguments.h). Qt's own messages while the window system starts
+// are not shown. A failure thrown meanwhile is passed on, `app` left empty.
+void StartApplication(std::optional<Application>& app, int& argc, char** argv);
+
 // Shows the main window as the program starts it; with `file` (the name given on the
 // command line), that archive file is chosen first, as TForm_main::ChooseStartFile
 // says: a refused name shows its warning box over the shown window.
