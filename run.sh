@@ -5,7 +5,9 @@ cd "$(dirname "$0")"
 
 tools/install-deps.sh tools/packages-build.txt
 
-build=${BUILD_DIR:-build}
+# A build folder of its own, without tests and benchmarks: ./test.sh builds and tests
+# in build/, which this would otherwise leave configured without them.
+build=${RUN_BUILD_DIR:-build-run}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORTIN_BUILD_TESTS=OFF -DORTIN_BUILD_BENCH=OFF
 cmake --build "$build" --parallel "$(nproc)" --target ortin4doc
 exec "$build/src/app/ortin4doc" "$@"

@@ -9,14 +9,17 @@ tools/install-deps.sh tools/packages-build.txt tools/packages-test.txt
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
+# Every option set here, whatever an earlier configure left in the folder's cache.
 build=${BUILD_DIR:-build}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORTIN_BUILD_WINDOW=ON -DORTIN_BUILD_TESTS=ON \
+  -DORTIN_BUILD_BENCH=ON -DORTIN_SANITIZE=OFF -DORTIN_BUILD_FUZZ=OFF "${launcher[@]}"
 cmake --build "$build" --parallel "$(nproc)"
 
 export QT_QPA_PLATFORM=offscreen
 summary=$(mktemp)
 trap 'rm -f "$summary"' EXIT
-ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" | tee -a "$summary"
+# A folder without tests fails (--no-tests=error) instead of passing with none run.
+ctest --test-dir "$build" --no-tests=error --output-on-failure --parallel "$(nproc)" | tee -a "$summary"
 
 # The Debian package of that build: its files, lintian, the desktop files, apt, and the
 # unpacked programs (the window on a virtual X server).
@@ -28,12 +31,12 @@ tools/check-package.sh "$build"
 # frame pointers, so its leak reports cannot be told from ours. Leaks of the core
 # are caught by the fuzz run below, which keeps leak detection on.
 sanitize_build=${SANITIZE_BUILD_DIR:-build-asan}
-cmake -S . -B "$sanitize_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORTIN_SANITIZE=ON -DORTIN_BUILD_BENCH=OFF \
-  "${launcher[@]}"
+cmake -S . -B "$sanitize_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORTIN_BUILD_WINDOW=ON \
+  -DORTIN_BUILD_TESTS=ON -DORTIN_BUILD_BENCH=OFF -DORTIN_SANITIZE=ON -DORTIN_BUILD_FUZZ=OFF "${launcher[@]}"
 cmake --build "$sanitize_build" --parallel "$(nproc)"
 ASAN_OPTIONS=detect_leaks=0 \
 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir "$sanitize_build" --output-on-failure --parallel "$(nproc)" | tee -a "$summary"
+  ctest --test-dir "$sanitize_build" --no-tests=error --output-on-failure --parallel "$(nproc)" | tee -a "$summary"
 
 # About a minute of fuzzing the core (clang, in a build directory of its own).
 FUZZ_BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz} fuzz/run.sh 60

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The unpacked window started with an archive file: "Последняя запись" shows its
-# newest block, and the report of that block, copied from the report box, equals
-# ortin4report's report of block 1. Runs on an X server with a window manager
+# The unpacked window started with the packaged sample archive: "Последняя запись"
+# shows its newest block, and the report of that block, copied from the report box,
+# equals ortin4report's report of block 1. Runs on an X server with a window manager
 # (tests/app/with_x_server.sh); a step of check-package.sh.
 #   tools/check-package-window.sh ROOT BUILD_DIR
 # ROOT: where the package is unpacked; BUILD_DIR: the build tree whose ortin4report
@@ -35,7 +35,7 @@ finish() {
 }
 trap finish EXIT
 
-archive=$(realpath samples/sample.dat)
+archive=$root/usr/share/ortin4doc/samples/sample.dat
 "$root/usr/bin/ortin4doc" "$archive" >"$work/ortin4doc.log" 2>&1 &
 app_pid=$!
 window=$(timeout 60 xdotool search --sync --onlyvisible --name 'Документирование архива ОРТИН-4' | head -1) || true

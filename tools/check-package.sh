@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Makes the Debian package from a built tree (cpack; the programs must be built) and
-# checks it: its file
-# list, lintian (errors fail), the desktop entry and the metainfo, that apt can
-# resolve its dependencies, and the unpacked programs themselves: their versions, no
-# RUNPATH and no debug information, the reports equal to the build tree's, the shell
-# completion, and the window started with an archive file on a virtual X server
-# showing that archive's newest block.
+# checks it: its file list, lintian (errors fail), the desktop entry and the metainfo,
+# that apt can resolve its dependencies, the sample archive and the manual page that
+# points to it, and the unpacked programs themselves: their versions, no RUNPATH and
+# no debug information, the reports equal to the build tree's, the shell completion,
+# and the window started with the sample archive on a virtual X server showing that
+# archive's newest block.
 #   tools/check-package.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -46,6 +46,7 @@ expected_files=(
   usr/share/man/man1/ortin4history.1.gz
   usr/share/man/man1/ortin4report.1.gz
   usr/share/man/man1/ortin4samplegen.1.gz
+  usr/share/ortin4doc/samples/sample.dat
 )
 for size in 16 24 32 48 64 128 256; do
   expected_files+=("usr/share/icons/hicolor/${size}x${size}/apps/ortin4doc.png")
@@ -75,6 +76,13 @@ for program in ortin4doc ortin4report ortin4samplegen ortin4history; do
   zcat "$root/usr/share/man/man1/$program.1.gz" | grep -q -F "$program $version" || fail "$program's manual page"
 done
 "$root/usr/bin/ortin4doc" --help | grep -q '^Использование: ortin4doc' || fail "ortin4doc --help"
+# The sample archive the manual page points to, with the generator of others.
+sample=usr/share/ortin4doc/samples/sample.dat
+cmp "$root/$sample" samples/sample.dat || fail "the packaged sample archive differs from samples/sample.dat"
+[ "$(stat -c %a "$root/$sample")" = 644 ] || fail "the packaged sample archive's mode is not 644"
+manual=$(zcat "$root/usr/share/man/man1/ortin4doc.1.gz")
+grep -q -F "/$sample" <<<"$manual" || fail "ortin4doc's manual page does not name the sample archive"
+grep -q -F 'ortin4samplegen' <<<"$manual" || fail "ortin4doc's manual page does not name ortin4samplegen"
 cmp <("$root/usr/bin/ortin4report" samples/sample.dat) <("$build/src/cli/ortin4report" samples/sample.dat) ||
   fail "ortin4report's report differs from the build tree's"
 "$root/usr/bin/ortin4samplegen" -o "$work/sample.dat"
@@ -116,7 +124,8 @@ for option in --site --from --to --entry --format --encoding --output; do
   grep -q -x -e "$option" <<<"$offered" || fail "the completion of ortin4history report does not offer $option"
 done
 
-# ortin4doc FILE, driven on a private X server with a window manager.
+# ortin4doc with the packaged sample archive, driven on a private X server with a
+# window manager.
 tests/app/with_x_server.sh tools/check-package-window.sh "$root" "$build" >"$work/window.log" 2>&1 ||
   { cat "$work/window.log" >&2; fail "the unpacked window did not show the archive's newest block"; }
 

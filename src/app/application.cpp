@@ -2,6 +2,7 @@
 
 #include "app_texts.h"
 #include "message_boxes.h"
+#include "start_arguments.h"
 #include "tform_main.h"
 
 #include <QDir>
@@ -10,10 +11,30 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QScopeGuard>
 
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 namespace ortin {
+
+namespace {
+
+// Qt's messages while the window system starts. A fatal one (no platform could start:
+// Qt aborts after it) ends the process with the program's own message; the others are
+// dropped.
+void startupMessage(QtMsgType type, const QMessageLogContext&, const QString&)
+{
+    if (type != QtFatalMsg)
+        return;
+    const std::string_view text = NoDisplayText();
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+    std::_Exit(kExitNoWindow);
+}
+
+}  // namespace
 
 Application::Application(int& argc, char** argv)
     : QApplication(argc, argv)
@@ -36,8 +57,12 @@ Application::Application(int& argc, char** argv)
         icon.addFile(iconSizes.filePath(file));
     setWindowIcon(icon);
 
-    if (qtTranslator_.load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
-                           QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    // Russian whatever the system's language: the widgets' dates and numbers, Qt's own
+    // dialogs (their texts from Qt's translations), the file dialog's listing.
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    QLocale::setDefault(russian);
+    if (qtTranslator_.load(russian, QStringLiteral("qtbase"), QStringLiteral("_"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(&qtTranslator_);
 }
 
@@ -51,6 +76,13 @@ bool Application::notify(QObject* receiver, QEvent* event)
         ShowErrorBox(activeWindow(), QString());
     }
     return true;
+}
+
+void StartApplication(std::optional<Application>& app, int& argc, char** argv)
+{
+    const QtMessageHandler previous = qInstallMessageHandler(startupMessage);
+    const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+    app.emplace(argc, argv);
 }
 
 void ShowStartWindow(TForm_main& window, const std::optional<std::string>& file)

@@ -21,8 +21,9 @@ class Application : public QApplication {
 
 public:
     // Sets the application's title from the program file's name and the program's
-    // icon as every window's icon, and loads Qt's Russian translations, so that Qt's
-    // own dialogs and buttons speak Russian.
+    // icon as every window's icon, makes Russian the default locale and loads Qt's
+    // Russian translations, so that the widgets and Qt's own dialogs and buttons speak
+    // Russian whatever the system's language.
     Application(int& argc, char** argv);
 
     bool notify(QObject* receiver, QEvent* event) override;
@@ -30,6 +31,13 @@ public:
 private:
     QTranslator qtTranslator_;
 };
+
+// Builds the program's application object in `app`. Where the window system cannot
+// start (no display: DISPLAY unset, or no X server answering), which Qt cannot go on
+// from, the process ends at once with NoDisplayText() on standard error and exit status
+// kExitNoWindow (start_arguments.h). Qt's own messages while the window system starts
+// are not shown. A failure thrown meanwhile is passed on, `app` left empty.
+void StartApplication(std::optional<Application>& app, int& argc, char** argv);
 
 // Shows the main window as the program starts it; with `file` (the name given on the
 // command line), that archive file is chosen first, as TForm_main::ChooseStartFile

@@ -1,9 +1,50 @@
 #include "archive_open_dialog.h"
 
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QMessageBox>
 
 namespace ortin {
+
+namespace {
+
+// The columns of Qt's file system model.
+constexpr int kSizeColumn = 1;
+constexpr int kTypeColumn = 2;
+constexpr int kDateColumn = 3;
+
+// The dialog's listing in the default locale (Russian, see Application): Qt's file
+// system model writes sizes and dates in the system's locale and calls a folder
+// "Folder" in any language. Everything else is the model's own.
+class ListingInDefaultLocale : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || files == nullptr || !index.isValid())
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex file = mapToSource(index);
+        switch (index.column()) {
+        case kSizeColumn:
+            return files->isDir(file) ? QString() : QLocale().formattedDataSize(files->size(file));
+        case kTypeColumn:
+            if (files->isDir(file))
+                return QStringLiteral("Папка");
+            break;
+        case kDateColumn:
+            return QLocale().toString(files->lastModified(file), QLocale::ShortFormat);
+        default:
+            break;
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+}  // namespace
 
 ArchiveOpenDialog::ArchiveOpenDialog(QWidget* parent, const QString& startDirectory)
     : QFileDialog(parent, QString::fromUtf8(kOpenDialogTitle), startDirectory)
@@ -20,6 +61,8 @@ ArchiveOpenDialog::ArchiveOpenDialog(QWidget* parent, const QString& startDirect
     selectNameFilter(QString::fromUtf8(kDatFilter));
     setDefaultSuffix(QStringLiteral("dat"));
     setSizeGripEnabled(true);
+    // Sizes, types and dates in Russian, as the dialog's texts are.
+    setProxyModel(new ListingInDefaultLocale(this));
 }
 
 std::optional<QString> ArchiveOpenDialog::choose()

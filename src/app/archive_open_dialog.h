@@ -1,6 +1,7 @@
 #pragma once
 // The open dialog of the archive file choice: Qt's own file dialog with two filters,
-// the default extension "dat", and a question before it accepts a name that does
+// the default extension "dat", its listing's sizes, types and dates in the default
+// locale (Russian) like its texts, and a question before it accepts a name that does
 // not exist (it creates nothing). Leaves the current directory unchanged.
 
 #include <QFileDialog>

@@ -10,6 +10,7 @@
 
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,28 +28,34 @@ int main(int argc, char* argv[])
         return 0;
     }
 
-    ortin::Application app(argc, argv);
-    // The application object has taken out Qt's own options.
-#ifdef _WIN32
-    // argv holds the arguments in the ANSI code page; the application's list is read
-    // from the system's UTF-16 command line, and a path string is UTF-8 here.
-    std::vector<std::string> args;
-    const QStringList given = QCoreApplication::arguments();
-    for (qsizetype index = 1; index < given.size(); ++index)
-        args.push_back(given.at(index).toStdString());
-#else
-    const std::vector<std::string> args(argv + 1, argv + argc);
-#endif
-    const ortin::StartRequest request = ortin::DecideStartArguments(args);
-    if (request.Outcome == ortin::StartRequest::Kind::UsageError) {
-        std::cerr << "ortin4doc: " << request.Error << '\n' << ortin::StartUsageText();
-        return 2;
-    }
+    std::optional<ortin::Application> app;
     try {
+        ortin::StartApplication(app, argc, argv);
+        // The application object has taken out Qt's own options.
+#ifdef _WIN32
+        // argv holds the arguments in the ANSI code page; the application's list is read
+        // from the system's UTF-16 command line, and a path string is UTF-8 here.
+        std::vector<std::string> args;
+        const QStringList given = QCoreApplication::arguments();
+        for (qsizetype index = 1; index < given.size(); ++index)
+            args.push_back(given.at(index).toStdString());
+#else
+        const std::vector<std::string> args(argv + 1, argv + argc);
+#endif
+        const ortin::StartRequest request = ortin::DecideStartArguments(args);
+        if (request.Outcome == ortin::StartRequest::Kind::UsageError) {
+            std::cerr << "ortin4doc: " << request.Error << '\n' << ortin::StartUsageText();
+            return 2;
+        }
         ortin::TForm_main window;
         ortin::ShowStartWindow(window, request.File);
         QApplication::exec();
     } catch (const std::exception& failure) {
+        // Before the window system is up no box can show it.
+        if (!app) {
+            std::cerr << ortin::StartFailureText(failure.what());
+            return ortin::kExitNoWindow;
+        }
         ortin::ShowErrorBox(nullptr, QString::fromUtf8(failure.what()));
     }
     return 0;

@@ -20,7 +20,6 @@
 #include <QFont>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPrinter>
@@ -143,6 +142,7 @@ TForm_main::TForm_main(QWidget* parent)
     connectSelection();
     connectReport();
     connectPrint();
+    connectControlKeys();
 }
 
 TForm_main::~TForm_main() = default;
@@ -201,7 +201,7 @@ void TForm_main::setupControls()
     grid->setPalette(gridPalette);
 
     // Report boxes: read-only, selectable, the selection visible without the focus, the
-    // Tab key taken by the box (see eventFilter).
+    // Tab key taken by the box, Ctrl+Tab leaving it (tform_main_keys.cpp).
     // The columns of the report start at the same places in every line, whatever the
     // cells hold. Both boxes show the report in one font: its tab stops are measured once.
     const QFont reportFont = ui->RichEdit1->font();
@@ -239,16 +239,11 @@ void TForm_main::connectBrowsing()
 
 bool TForm_main::eventFilter(QObject* watched, QEvent* event)
 {
-    if (selectionEventFilter(watched, event))
+    if (controlKeyFilter(watched, event) || selectionEventFilter(watched, event))
         return true;
     if (watched == ui->ClientArea && event->type() == QEvent::Resize) {
         ui->ToolBar1->resize(ui->ClientArea->width(), kToolBarHeight);
         fitCaptionWidth(ui->Label1, ui->ClientArea->width());
-    } else if ((watched == ui->RichEdit1 || watched == ui->RichEdit2) && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
-        if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-            return true;  // a read-only box takes the Tab key and does nothing with it
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -8,6 +8,7 @@
 //   tform_main_report.cpp     the report panel and its two compositions
 //   tform_main_print.cpp      printing the report
 //   tform_main_start.cpp      the archive file named on the command line
+//   tform_main_keys.cpp       the keys the controls answer themselves (Tab, Enter, Alt+Down)
 //
 // A handler that cannot go on shows the standard error box itself, from the outcome
 // it was given, and returns; nothing is thrown out of a handler. Boxes: message_boxes.h.
@@ -121,6 +122,9 @@ private:
     void connectReport();
     void connectPrint();
     bool selectionEventFilter(QObject* watched, QEvent* event);
+    void connectControlKeys();
+    // A key a control answers itself (DecideControlKey): applied, and true.
+    bool controlKeyFilter(QObject* watched, QEvent* event);
     // The focus has left `box`: its leave check, with the standard error box for a
     // text that is not a number.
     void leaveBox(QLineEdit* box);

@@ -1,13 +1,10 @@
 #include "typing_limit.h"
 
+#include "typing_rule.h"
+
 #include <QLineEdit>
 
 namespace ortin {
-
-bool TypingAllowed(qsizetype newLength, qsizetype previousLength, int limit, bool userEdit)
-{
-    return !userEdit || newLength <= limit || newLength < previousLength;
-}
 
 TypingLimitValidator::TypingLimitValidator(QLineEdit* box, int limit)
     : QValidator(box)

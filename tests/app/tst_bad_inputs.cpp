@@ -195,7 +195,7 @@ private:
     void verifyWholeReport(const QString& path);
 
     std::unique_ptr<QTemporaryDir> folder_;
-    std::unique_ptr<TForm_main> window_;
+    WindowFixture<TForm_main> window_;
 };
 
 void TestBadInputs::initTestCase()
@@ -207,15 +207,12 @@ void TestBadInputs::init()
 {
     folder_ = std::make_unique<QTemporaryDir>();
     QVERIFY(folder_->isValid());
-    window_ = std::make_unique<TForm_main>();
-    window_->show();
-    QApplication::setActiveWindow(window_.get());
-    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    QVERIFY(window_.open());
 }
 
 void TestBadInputs::cleanup()
 {
-    window_.reset();
+    window_.close();
     // Whatever a case took away, the folder can be removed again.
     ::chmod(QFile::encodeName(folder_->path()).constData(), 0700);
     folder_.reset();

@@ -70,7 +70,7 @@ class TestBrowseWindow : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TForm_main> window_;
+    WindowFixture<TForm_main> window_;
     std::unique_ptr<TempArchiveFile> archive_;
 
     template <typename T = QWidget>
@@ -110,14 +110,12 @@ private slots:
     void init()
     {
         archive_ = std::make_unique<TempArchiveFile>(fullRing(), "arhiv1.dat");
-        window_ = std::make_unique<TForm_main>();
-        window_->show();
-        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        QVERIFY(window_.open());
     }
 
     void cleanup()
     {
-        window_.reset();
+        window_.close();
         archive_.reset();
     }
 

@@ -1,7 +1,9 @@
 // What the user reads on the real window is whole: the caption line (shortened in the
 // middle of the path where it does not fit, whole in its tooltip and in the report), its
 // text rows not covered by the table, the report's columns lined up, the date picker's
-// whole Russian date and calendar, message boxes as wide as their titles.
+// whole Russian date and calendar, the open dialog's listing in Russian, message boxes
+// as wide as their titles. Runs under an English system locale (CTest sets LC_ALL): the
+// program speaks Russian whatever the system's language.
 #include "archive_builder.h"
 #include "caption_label.h"
 #include "message_boxes.h"
@@ -13,14 +15,21 @@
 #include <QAction>
 #include <QCalendarWidget>
 #include <QDateEdit>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
+#include <QMimeDatabase>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <memory>
 
@@ -35,7 +44,9 @@ namespace ortin {
 namespace {
 
 using layout_test::Suffix;
+using test::AnswerMessageBox;
 using test::ArchiveBuilder;
+using test::BoxSeen;
 using test::Control;
 using test::ModalAnswerer;
 using test::TempArchiveFile;
@@ -50,7 +61,6 @@ class TestLayout : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void cleanup();
 
     void captions_data();
@@ -58,6 +68,7 @@ private slots:
     void captionRowsUncovered();
     void reportColumnsLineUp();
     void datePickerShowsWholeRussianDate();
+    void openDialogListsInRussian();
     void messageBoxAsWideAsItsTitle();
 
 private:
@@ -68,29 +79,21 @@ private:
     void searchDate();
 
     std::unique_ptr<TempArchiveFile> archive_;
-    std::unique_ptr<TForm_main> window_;
+    test::WindowFixture<TForm_main> window_;
 };
-
-void TestLayout::initTestCase()
-{
-    // The picker and its calendar must be Russian whatever the system's language.
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-}
 
 void TestLayout::cleanup()
 {
-    window_.reset();
+    window_.close();
     archive_.reset();
 }
 
 void TestLayout::openWindow(const std::vector<std::uint8_t>& bytes, const std::string& name)
 {
     archive_ = std::make_unique<TempArchiveFile>(bytes, name);
-    window_ = std::make_unique<TForm_main>();
-    window_->show();
-    QVERIFY(test::ActivateWindow(window_.get()));
+    QVERIFY(window_.open());
     QVERIFY(test::ChooseArchive(*window_, qs(archive_->pathString())));
-    QApplication::setActiveWindow(window_.get());
+    QVERIFY(window_.activate());
 }
 
 void TestLayout::searchDate()
@@ -274,6 +277,69 @@ void TestLayout::datePickerShowsWholeRussianDate()
     QVERIFY(month != nullptr);
     QCOMPARE(month->text(), QStringLiteral("декабрь"));
     QCOMPARE(calendar->locale().dayName(1, QLocale::ShortFormat), QStringLiteral("пн"));
+}
+
+// The open dialog's listing (its detail view) gives sizes, types and dates in Russian,
+// as the rest of the dialog does, whatever the system's language.
+void TestLayout::openDialogListsInRussian()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString archive = folder.filePath(QStringLiteral("arhiv1.dat"));
+    {
+        QFile file(archive);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(QByteArray(7940, '\x01')) == 7940);
+    }
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("старые")));
+    QVERIFY(window_.open());
+    QVERIFY(test::ChooseArchive(*window_, archive));  // the dialog opens in its folder next time
+
+    QMap<QString, QStringList> rows;  // name -> size, type, date as listed
+    const auto readListing = [&rows](QWidget* modal) {
+        auto* view = modal->findChild<QTreeView*>(QStringLiteral("treeView"));
+        if (view == nullptr || view->model() == nullptr) {
+            modal->close();
+            return;
+        }
+        const QAbstractItemModel* listing = view->model();
+        const QModelIndex root = view->rootIndex();
+        if (!QTest::qWaitFor([&] { return listing->rowCount(root) == 2; }))
+            qWarning("the listing holds %d rows", listing->rowCount(root));
+        for (int row = 0; row < listing->rowCount(root); ++row) {
+            QStringList cells;
+            for (int column = 1; column < 4; ++column)
+                cells << listing->index(row, column, root).data().toString();
+            rows[listing->index(row, 0, root).data().toString()] = cells;
+        }
+        static_cast<QDialog*>(modal)->reject();
+    };
+    BoxSeen cancelled;
+    {
+        ModalAnswerer answerer({readListing, AnswerMessageBox(&cancelled)});
+        Control<QAction>(*window_, "AOpenFile")->trigger();
+        QVERIFY(answerer.finished());
+    }
+    QCOMPARE(cancelled.Text, QStringLiteral("Файл архива не выбран"));
+
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    const auto listedDate = [&](const QString& path) {
+        return russian.toString(QFileInfo(path).lastModified(), QLocale::ShortFormat);
+    };
+    QCOMPARE(rows.keys(), (QStringList{QStringLiteral("arhiv1.dat"), QStringLiteral("старые")}));
+    const QStringList file = rows.value(QStringLiteral("arhiv1.dat"));
+    QCOMPARE(file.at(0), russian.formattedDataSize(7940));  // "7,75 KiB", with the decimal comma
+    QVERIFY(file.at(0).startsWith(QStringLiteral("7,75 ")));
+    // The type of the file's contents, as the desktop's type database names it in Russian.
+    QCOMPARE(file.at(1), QMimeDatabase().mimeTypeForFile(archive).comment());
+    QVERIFY2(file.at(1).contains(QRegularExpression(QStringLiteral("[А-Яа-яЁё]"))), qPrintable(file.at(1)));
+    QCOMPARE(file.at(2), listedDate(archive));
+    const QStringList subfolder = rows.value(QStringLiteral("старые"));
+    QCOMPARE(subfolder.at(0), QString());
+    QCOMPARE(subfolder.at(1), QStringLiteral("Папка"));
+    QCOMPARE(subfolder.at(2), listedDate(folder.filePath(QStringLiteral("старые"))));
+    // The program's own widgets take the same locale.
+    QCOMPARE(QLocale().name(), QStringLiteral("ru_RU"));
 }
 
 void TestLayout::messageBoxAsWideAsItsTitle()

@@ -194,7 +194,7 @@ private:
     std::unique_ptr<QTemporaryDir> folder_;
     std::map<QString, FileSnapshot> files_;  // every archive of the run, as written
     std::vector<QDate> archiveDates_;
-    std::unique_ptr<TForm_main> window_;
+    WindowFixture<TForm_main> window_;
     std::unique_ptr<ModalAnswerer> answerer_;
     QStringList pendingNames_;  // names the next open dialogs choose; none left: cancel
 
@@ -258,7 +258,7 @@ void TestRandomRun::initTestCase()
 
 void TestRandomRun::cleanupTestCase()
 {
-    window_.reset();
+    window_.close();
     answerer_.reset();
     folder_.reset();
 }
@@ -520,10 +520,8 @@ QString TestRandomRun::disagreement(Action action, const QList<BoxSeen>& boxes)
 void TestRandomRun::randomRun()
 {
     const int steps = environmentNumber("ORTIN_RANDOM_STEPS", kDefaultSteps);
-    window_ = std::make_unique<TForm_main>();
+    QVERIFY(window_.open());
     connect(window_.get(), &TForm_main::viewRan, this, [this] { ++viewRuns_; });
-    window_->show();
-    QVERIFY(ActivateWindow(window_.get()));
     answerer_ = std::make_unique<ModalAnswerer>();
     answerer_->answerByKind([this](QFileDialog* dialog) {
         if (pendingNames_.isEmpty())
@@ -567,8 +565,7 @@ void TestRandomRun::randomRun()
         }
         // A box that closed gives the window back its activation: the desktop does
         // that some time later, and without one it is done here.
-        if (!window_->isActiveWindow())
-            QVERIFY2(ActivateWindow(window_.get()), qPrintable(QStringLiteral("step %1: window inactive").arg(step)));
+        QVERIFY2(window_.activate(), qPrintable(QStringLiteral("step %1: window inactive").arg(step)));
     }
 
     // The archives were only ever read.

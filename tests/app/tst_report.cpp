@@ -98,20 +98,18 @@ private:
     QString reportText() const { return widget<QPlainTextEdit>("RichEdit1")->toPlainText(); }
 
     std::unique_ptr<TempArchiveFile> file_;
-    std::unique_ptr<TForm_main> window_;
+    test::WindowFixture<TForm_main> window_;
 };
 
 void TestReport::init()
 {
     file_ = std::make_unique<TempArchiveFile>(testArchive());
-    window_ = std::make_unique<TForm_main>();
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    QVERIFY(window_.open());
 }
 
 void TestReport::cleanup()
 {
-    window_.reset();
+    window_.close();
     file_.reset();
 }
 
@@ -191,8 +189,7 @@ void TestReport::tableReportAfterBlockView()
 void TestReport::selectEntry(Qt::Key digit)
 {
     // Back from the file dialog: the offscreen platform does not hand the activation back.
-    window_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    QVERIFY(window_.activate());
     click("Button7");
     auto* box = widget<QLineEdit>("EditNVh");
     QTRY_VERIFY(box->hasFocus());

@@ -89,7 +89,7 @@ ModalAnswerer::Step Answer(QWidget* window, BoxSeen* seen = nullptr)
     return [window, seen](QWidget* modal) {
         AnswerMessageBox(seen)(modal);
         if (WithoutDesktop())
-            QApplication::setActiveWindow(window);
+            ActivateWindow(window);
     };
 }
 
@@ -158,7 +158,7 @@ private:
     // window. The window is then asked for once more, as a user would click it.
     QString focusName() const
     {
-        if (!QTest::qWaitFor([this] { return window_->isActiveWindow(); }) && !ActivateWindow(window_.get()))
+        if (!QTest::qWaitFor([this] { return window_->isActiveWindow(); }) && !window_.activate())
             return QStringLiteral("(window inactive)");
         return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
     }
@@ -169,7 +169,7 @@ private:
 
     std::vector<ArchiveRecord> records_;
     std::unique_ptr<TempArchiveFile> archive_;
-    std::unique_ptr<TForm_main> window_;
+    WindowFixture<TForm_main> window_;
 };
 
 void TestSelection::initTestCase()
@@ -180,19 +180,17 @@ void TestSelection::initTestCase()
 
 void TestSelection::init()
 {
-    window_ = std::make_unique<TForm_main>();
-    window_->show();
-    QVERIFY(ActivateWindow(window_.get()));
+    QVERIFY(window_.open());
     chooseArchive(*archive_);
 }
 
 void TestSelection::chooseArchive(const TempArchiveFile& archive)
 {
     QVERIFY(ChooseArchive(*window_, QString::fromStdString(archive.pathString())));
-    QVERIFY(ActivateWindow(window_.get()));
+    QVERIFY(window_.activate());
 }
 
-void TestSelection::cleanup() { window_.reset(); }
+void TestSelection::cleanup() { window_.close(); }
 
 void TestSelection::openEntryBox()
 {
@@ -771,8 +769,7 @@ void TestSelection::asAUserMeetsIt()
         QWidget* focused = window_->focusWidget();
         QVERIFY2(focused == nullptr || focused->isVisible(), qPrintable(step + QStringLiteral(": hidden focus ")
                                                                         + focused->objectName()));
-        if (!window_->isActiveWindow())
-            QVERIFY(ActivateWindow(window_.get()));
+        QVERIFY(window_.activate());
     }
     QCOMPARE(answerer.unexpected(), 0);
     QCOMPARE(seen, boxes);

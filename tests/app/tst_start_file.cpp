@@ -37,7 +37,7 @@ class TestStartFile : public QObject {
 private:
     QTemporaryDir folder_;
     QString startDirectory_;
-    std::unique_ptr<TForm_main> window_;
+    WindowFixture<TForm_main> window_;
 
     template <typename T = QWidget>
     T* w(const char* name) const
@@ -62,13 +62,12 @@ private slots:
 
     void cleanupTestCase() { QDir::setCurrent(startDirectory_); }
 
-    void cleanup() { window_.reset(); }
+    void cleanup() { window_.close(); }
 
     // The window carries the program's icon in the sizes rendered from its drawing.
     void windowIcon()
     {
-        window_ = std::make_unique<TForm_main>();
-        ShowStartWindow(*window_, std::nullopt);
+        ShowStartWindow(window_.create(), std::nullopt);
         const QList<QSize> sizes = window_->windowIcon().availableSizes();
         for (const int side : {16, 32, 48, 256})
             QVERIFY2(sizes.contains(QSize(side, side)), qPrintable(QString::number(side)));
@@ -104,8 +103,7 @@ private slots:
         std::optional<ModalAnswerer> script;
         if (warned)
             script.emplace(std::vector<ModalAnswerer::Step>{AnswerMessageBox(&warning)});
-        window_ = std::make_unique<TForm_main>();
-        ShowStartWindow(*window_, QFile::encodeName(given).toStdString());
+        ShowStartWindow(window_.create(), QFile::encodeName(given).toStdString());
         if (script) {
             QVERIFY(script->finished());
             QCOMPARE(script->unexpected(), 0);

@@ -27,12 +27,11 @@ private slots:
         const QString path = QString::fromStdString(archive.pathString());
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
 
-        TForm_main window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(ChooseArchive(window, path));
-        auto* newest = window.findChild<QPushButton*>(QStringLiteral("Button8"));
-        auto* caption = window.findChild<QLabel*>(QStringLiteral("Label1"));
+        WindowFixture<TForm_main> window;
+        QVERIFY(window.open());
+        QVERIFY(ChooseArchive(*window, path));
+        auto* newest = window.control<QPushButton>("Button8");
+        auto* caption = window.control<QLabel>("Label1");
 
         BoxSeen seen;
         {

@@ -44,9 +44,8 @@ void TestCliWindowReport::wholeArchiveEqualsTheWindowsReport()
                                      [] { return cli::test::DeviceReadout(1700); }};
     const test::TempArchiveFile file(archives[archive]());
 
-    auto window = std::make_unique<TForm_main>();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    test::WindowFixture<TForm_main> window;
+    QVERIFY(window.open());
     QVERIFY(test::ChooseArchive(*window, QString::fromStdString(file.pathString())));
     QTest::keyClick(window.get(), Qt::Key_F4);
     QPushButton* wholeArchive = window->findChild<QPushButton*>(QStringLiteral("But3"));

@@ -1,69 +1,28 @@
 // Takes the picture of the window for the README: opens the given archive through
-// the window's own open dialog, shows its newest block, and has ImageMagick's
-// `import` save the window's part of the screen. Run under an X server (Xvfb).
+// the window's own open dialog (its dialogs answered by the tests' ModalAnswerer),
+// shows its newest block, and has ImageMagick's `import` save the window's part of the
+// screen. Run under an X server (Xvfb).
 // With --report it also opens the report panel, composes the whole archive and
 // selects a few of its lines. With --printed it composes the whole archive, prints it
 // through the print dialog to a PDF file and saves the PDF's first page as the picture
 // (poppler's pdftoppm).
 //   ortin4doc_screenshot <archive.dat> <picture.png> [--report | --printed]
 #include "application.h"
+#include "modal_answerer.h"
+#include "print_dialog_answers.h"
 #include "tform_main.h"
 
 #include <QAction>
-#include <QComboBox>
-#include <QDialogButtonBox>
-#include <QPrintDialog>
-#include <QTemporaryDir>
+#include <QApplication>
 #include <QPlainTextEdit>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <cstdio>
-
-namespace {
-
-// Answers the open dialog with `path` once it is shown.
-void answerOpenDialog(const QString& path)
-{
-    auto* poll = new QTimer(qApp);
-    poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, [poll, path] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        auto* nameBox = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
-        if (nameBox == nullptr)
-            return;
-        poll->deleteLater();
-        nameBox->setText(path);
-        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-    });
-    poll->start();
-}
-
-// Answers the print dialog with printing to the PDF file `path` once it is shown.
-void answerPrintDialog(const QString& path)
-{
-    auto* poll = new QTimer(qApp);
-    poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, [poll, path] {
-        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-        auto* printers = dialog ? dialog->findChild<QComboBox*>(QStringLiteral("printers")) : nullptr;
-        auto* fileName = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("filename")) : nullptr;
-        if (printers == nullptr || fileName == nullptr)
-            return;
-        poll->deleteLater();
-        printers->setCurrentIndex(printers->count() - 1);  // printing to a file
-        fileName->setText(path);
-        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-    });
-    poll->start();
-}
-
-}  // namespace
 
 int main(int argc, char* argv[])
 {
@@ -81,16 +40,22 @@ int main(int argc, char* argv[])
     window.show();
     int result = 1;
     QTimer::singleShot(300, &window, [&] {
-        answerOpenDialog(archive);
-        window.findChild<QAction*>(QStringLiteral("AOpenFile"))->trigger();
+        {
+            // The boxes and dialogs are answered as the tests answer them.
+            const ortin::test::ModalAnswerer openDialog({ortin::test::ChooseInFileDialog(archive)});
+            window.findChild<QAction*>(QStringLiteral("AOpenFile"))->trigger();
+        }
         window.findChild<QPushButton*>(QStringLiteral("Button8"))->click();
         if (printed) {
             window.findChild<QAction*>(QStringLiteral("APrint"))->trigger();
             window.findChild<QPushButton*>(QStringLiteral("But3"))->click();
             QTemporaryDir dir;
             const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
-            answerPrintDialog(pdf);
-            window.findChild<QPushButton*>(QStringLiteral("But5"))->click();
+            {
+                const ortin::test::ModalAnswerer printDialog(
+                    {ortin::test::AnswerPrintDialog(ortin::test::PrintDialogAnswer::toFile(pdf))});
+                window.findChild<QPushButton*>(QStringLiteral("But5"))->click();
+            }
             QString base = picture;
             base.chop(4);  // pdftoppm adds ".png"
             result = QProcess::execute(QStringLiteral("pdftoppm"),

@@ -43,7 +43,7 @@ wineserver -p
 wine wineboot --init >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log" >&2; exit 1; }
 
 echo "== GoogleTest suites of the core and ortin4report under Wine"
-ctest --preset windows-cross --parallel "$(nproc)"
+ctest --preset windows-cross --no-tests=error --parallel "$(nproc)"
 
 echo "== ortin4report.exe under Wine against the Linux build"
 # The Windows name of a path on this machine (Wine's drive Z: is /).

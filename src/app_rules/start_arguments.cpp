@@ -1,5 +1,6 @@
 #include "start_arguments.h"
 
+#include "app_texts.h"
 #include "full_path.h"
 #include "utf8_path.h"
 
@@ -31,8 +32,14 @@ constexpr std::string_view kHelp =
     "Коды завершения:\n"
     "  0  окно закрыто (или выведена справка либо версия)\n"
     "  2  ошибка в командной строке\n"
+    "  3  окно не открылось: не найден дисплей (переменная DISPLAY не задана\n"
+    "     или X-сервер не отвечает) либо оконная система не запустилась;\n"
+    "     причина выводится в стандартный поток ошибок\n"
     "\n"
     "Файл архива только читается и никогда не изменяется.\n";
+
+constexpr std::string_view kNoDisplay =
+    "ortin4doc: не найден дисплей, окну негде показаться (проверьте переменную DISPLAY)\n";
 
 constexpr std::string_view kUsage =
     "Использование: ortin4doc [ПАРАМЕТРЫ] [ФАЙЛ.dat]\n"
@@ -88,5 +95,11 @@ FileChoice DecideStartFile(std::string_view path, std::string_view currentDirect
 
 std::string_view StartHelpText() { return kHelp; }
 std::string_view StartUsageText() { return kUsage; }
+std::string_view NoDisplayText() { return kNoDisplay; }
+
+std::string StartFailureText(std::string_view message)
+{
+    return "ortin4doc: " + ErrorBoxText(message) + '\n';
+}
 
 }  // namespace ortin

@@ -3,7 +3,7 @@
 #include "app_texts.h"
 #include "archive_builder.h"
 #include "file_choice.h"
-#include "typing_limit.h"
+#include "typing_rule.h"
 
 #include <gtest/gtest.h>
 
@@ -98,8 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct TypingCase {
     const char* name;
-    qsizetype newLength;
-    qsizetype previousLength;
+    std::ptrdiff_t newLength;
+    std::ptrdiff_t previousLength;
     int limit;
     bool userEdit;
     bool allowed;

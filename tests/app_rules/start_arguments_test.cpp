@@ -87,5 +87,26 @@ INSTANTIATE_TEST_SUITE_P(
         StartFileCase{"cyrillic_name", "архив", false, Choice::Chosen, "/home/u/work/архив.dat"}),
     CaseName);
 
+struct StartFailureCase {
+    const char* name;
+    std::string message;
+    std::string line;
+};
+
+class StartFailureTest : public testing::TestWithParam<StartFailureCase> {};
+
+// A failure before the window system is up goes to standard error, as the error box would show it.
+TEST_P(StartFailureTest, StartFailureText_TheErrorBoxTextOnOneLine)
+{
+    EXPECT_EQ(StartFailureText(GetParam().message), GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, StartFailureTest,
+    testing::Values(StartFailureCase{"full_stop_added", "std::bad_alloc", "ortin4doc: std::bad_alloc.\n"},
+                    StartFailureCase{"cyrillic", "нет памяти", "ortin4doc: нет памяти.\n"},
+                    StartFailureCase{"empty", "", "ortin4doc: \n"}),
+    CaseName);
+
 }  // namespace
 }  // namespace ortin::test

@@ -43,4 +43,13 @@ FileChoice DecideStartFile(std::string_view path, std::string_view currentDirect
 std::string_view StartHelpText();
 std::string_view StartUsageText();
 
+// The exit status of a start that could not open the window: no display to show it on
+// (the window system would not start), or a failure before the window system was up.
+inline constexpr int kExitNoWindow = 3;
+// The line on standard error when no display was found.
+std::string_view NoDisplayText();
+// The line on standard error for a failure (its message, UTF-8) before the window
+// system was up: "ortin4doc: " and the message as the standard error box shows it.
+std::string StartFailureText(std::string_view message);
+
 }  // namespace ortin
