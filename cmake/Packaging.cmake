@@ -29,14 +29,17 @@ if(NOT WIN32)
 шестнадцать записей, выбирает события одного входа или заданной даты,
 составляет отчет по блоку или по всему архиву и печатает его. Команда
 ortin4report делает те же отчеты из командной строки (также csv и json),
-ortin4samplegen пишет образец архива для знакомства с программой.
+ortin4history собирает все считывания архива объекта в одно хранилище и
+ведет историю объекта за любой срок, ortin4samplegen пишет образец архива
+для знакомства с программой.
 
 The window program opens a copy of the event archive of an ORTIN-4 alarm and
 signalling device (a .dat file), shows it sixteen records at a time, selects
 the events of one input or of a date, composes a report of one block or of
 the whole archive and prints it. ortin4report makes the same reports from
-the command line (also as csv and json); ortin4samplegen writes a sample
-archive to try the program with. The archive files are only ever read.]=])
+the command line (also as csv and json); ortin4history merges every readout
+of a site into one store and keeps the site's history for as long as needed;
+ortin4samplegen writes a sample archive to try the program with. The archive files are only ever read.]=])
 endif()
 
 # Windows: a zip of ortin4report.exe (cmake/PackagingWindows.cmake).

@@ -32,15 +32,18 @@ trap finish EXIT
 # The files of the package, exactly.
 expected_files=(
   usr/bin/ortin4doc
+  usr/bin/ortin4history
   usr/bin/ortin4report
   usr/bin/ortin4samplegen
   "usr/share/applications/$app_id.desktop"
   "usr/share/metainfo/$app_id.metainfo.xml"
+  usr/share/bash-completion/completions/ortin4history
   usr/share/bash-completion/completions/ortin4report
   usr/share/doc/ortin4doc/changelog.gz
   usr/share/doc/ortin4doc/copyright
   usr/share/icons/hicolor/scalable/apps/ortin4doc.svg
   usr/share/man/man1/ortin4doc.1.gz
+  usr/share/man/man1/ortin4history.1.gz
   usr/share/man/man1/ortin4report.1.gz
   usr/share/man/man1/ortin4samplegen.1.gz
   usr/share/ortin4doc/samples/sample.dat
@@ -65,7 +68,7 @@ desktop-file-validate "$root/usr/share/applications/$app_id.desktop" || fail "de
 appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml" || fail "metainfo"
 
 # The unpacked programs.
-for program in ortin4doc ortin4report ortin4samplegen; do
+for program in ortin4doc ortin4report ortin4samplegen ortin4history; do
   binary="$root/usr/bin/$program"
   [ "$("$binary" --version)" = "$program $version" ] || fail "$program --version"
   ! readelf -d "$binary" | grep -q -E 'RPATH|RUNPATH' || fail "$program has a RUNPATH"
@@ -85,6 +88,13 @@ cmp <("$root/usr/bin/ortin4report" samples/sample.dat) <("$build/src/cli/ortin4r
 "$root/usr/bin/ortin4samplegen" -o "$work/sample.dat"
 cmp "$work/sample.dat" samples/sample.dat || fail "ortin4samplegen no longer writes samples/sample.dat"
 
+# ortin4history keeps a readout and reports it as the build tree's program does.
+"$root/usr/bin/ortin4history" --store "$work/history.sqlite" add --site "Объект" samples/sample.dat >/dev/null ||
+  fail "ortin4history add"
+cmp <("$root/usr/bin/ortin4history" --store "$work/history.sqlite" report --site "Объект") \
+  <("$build/src/history_cli/ortin4history" --store "$work/history.sqlite" report --site "Объект") ||
+  fail "ortin4history's report differs from the build tree's"
+
 # The completion offers every option that --help lists, and the values of --format.
 complete_words() {
   bash -c 'source /usr/share/bash-completion/bash_completion
@@ -99,6 +109,20 @@ for option in $("$root/usr/bin/ortin4report" --help | grep -o -E '(^|[ ,])--?[a-
   grep -q -x -e "$option" <<<"$offered" || fail "the completion does not offer $option"
 done
 [ "$(complete_words --format '' | sort | tr '\n' ' ')" = "csv json text " ] || fail "the completion of --format"
+history_words() {
+  bash -c 'source /usr/share/bash-completion/bash_completion
+           source "$1"; shift
+           COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}
+           _ortin4history ortin4history "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+           printf "%s\n" "${COMPREPLY[@]}"' \
+    _ "$root/usr/share/bash-completion/completions/ortin4history" ortin4history "$@"
+}
+[ "$(history_words '' | sort | tr '\n' ' ')" = "add export init readouts report sites verify " ] ||
+  fail "the completion of ortin4history's commands"
+offered=$(history_words report -)
+for option in --site --from --to --entry --format --encoding --output; do
+  grep -q -x -e "$option" <<<"$offered" || fail "the completion of ortin4history report does not offer $option"
+done
 
 # ortin4doc with the packaged sample archive, driven on a private X server with a
 # window manager.

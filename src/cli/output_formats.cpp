@@ -255,28 +255,32 @@ std::string CsvRows(const ReportDocument& document, const std::string& archive)
     std::string csv;
     csv.reserve((archiveField.size() + kCsvRowBytes) * document.Rows.size());
     for (const auto& row : document.Rows) {
-        const ArchiveRecord& record = row.Record;
-        const EntryRef entry = EntryOf(record);
         csv += archiveField;
         csv += ',';
-        appendNumber(csv, row.Slot.bytes());
-        csv += ',';
-        if (!IsBlankRecord(record))
-            appendNumber(csv, record.EventCode);
-        // The formatter's texts hold no quote, comma or line break (an output test checks
-        // the cells of every event code): they go in unquoted.
-        csv += ',';
-        AppendRecordCells(csv, record, ",");
-        csv += ',';
-        if (entry.Kind != EntryKind::None)
-            appendNumber(csv, entry.Number);
-        csv += ',';
-        csv += EntryKindText(entry.Kind);
-        csv += ',';
-        AppendIsoDateTime(csv, record);
+        AppendCsvRecordFields(csv, row.Slot, row.Record);
         csv += kCrLf;
     }
     return csv;
+}
+
+void AppendCsvRecordFields(std::string& csv, RingOffset slot, const ArchiveRecord& record)
+{
+    const EntryRef entry = EntryOf(record);
+    appendNumber(csv, slot.bytes());
+    csv += ',';
+    if (!IsBlankRecord(record))
+        appendNumber(csv, record.EventCode);
+    // The formatter's texts hold no quote, comma or line break (an output test checks
+    // the cells of every event code): they go in unquoted.
+    csv += ',';
+    AppendRecordCells(csv, record, ",");
+    csv += ',';
+    if (entry.Kind != EntryKind::None)
+        appendNumber(csv, entry.Number);
+    csv += ',';
+    csv += EntryKindText(entry.Kind);
+    csv += ',';
+    AppendIsoDateTime(csv, record);
 }
 
 std::string JsonDocument(const ReportDocument& document, const std::string& archive)
@@ -288,60 +292,67 @@ std::string JsonDocument(const ReportDocument& document, const std::string& arch
     json += ",\"caption\":";
     appendJsonString(json, ValidUtf8(document.Caption));
     json += ",\"records\":[";
-    std::string cell;
-    JsonRecord object;
     bool first = true;
     for (const auto& row : document.Rows) {
-        // Each record is written whole into `object`, then added in one go.
-        const ArchiveRecord& record = row.Record;
-        const EntryRef entry = EntryOf(record);
-        object.clear();
-        object.put(first ? "{\"offset\":" : ",{\"offset\":");
+        json += first ? "{" : ",{";
         first = false;
-        object.number(row.Slot.bytes());
-        object.put(",\"bytes\":[");
-        const auto bytes = record.toBytes();
-        for (std::size_t i = 0; i < bytes.size(); ++i) {
-            if (i > 0)
-                object.put(',');
-            object.byte(bytes[i]);
-        }
-        object.put("],\"code\":");
-        if (IsBlankRecord(record))
-            object.put(kJsonNull);
-        else
-            object.byte(record.EventCode);
-        for (std::size_t column = 0; column < kCellCount; ++column) {
-            object.put(kCellKeys[column]);
-            cell.clear();
-            AppendRecordCell(cell, record, column);
-            if (cell.empty())
-                object.put(kJsonNull);  // as csv's empty field
-            else
-                object.formatterString(cell);
-        }
-        object.put(",\"entry_number\":");
-        if (entry.Kind == EntryKind::None)
-            object.put(kJsonNull);
-        else
-            object.byte(entry.Number);
-        object.put(",\"entry_kind\":");
-        if (entry.Kind == EntryKind::None)
-            object.put(kJsonNull);
-        else
-            object.formatterString(EntryKindText(entry.Kind));
-        object.put(",\"datetime\":");
-        cell.clear();
-        if (AppendIsoDateTime(cell, record))
-            object.formatterString(cell);
-        else
-            object.put(kJsonNull);
-        object.put('}');
-        json += object.text();
+        AppendJsonRecordFields(json, row.Slot, row.Record);
+        json += '}';
     }
     json += "]}\n";
     return json;
 }
+
+void AppendJsonRecordFields(std::string& json, RingOffset slot, const ArchiveRecord& record)
+{
+    // The record is written whole into a buffer of fixed size, then added in one go.
+    thread_local JsonRecord object;
+    thread_local std::string cell;
+    const EntryRef entry = EntryOf(record);
+    object.clear();
+    object.put("\"offset\":");
+    object.number(slot.bytes());
+    object.put(",\"bytes\":[");
+    const auto bytes = record.toBytes();
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i > 0)
+            object.put(',');
+        object.byte(bytes[i]);
+    }
+    object.put("],\"code\":");
+    if (IsBlankRecord(record))
+        object.put(kJsonNull);
+    else
+        object.byte(record.EventCode);
+    for (std::size_t column = 0; column < kCellCount; ++column) {
+        object.put(kCellKeys[column]);
+        cell.clear();
+        AppendRecordCell(cell, record, column);
+        if (cell.empty())
+            object.put(kJsonNull);  // as csv's empty field
+        else
+            object.formatterString(cell);
+    }
+    object.put(",\"entry_number\":");
+    if (entry.Kind == EntryKind::None)
+        object.put(kJsonNull);
+    else
+        object.byte(entry.Number);
+    object.put(",\"entry_kind\":");
+    if (entry.Kind == EntryKind::None)
+        object.put(kJsonNull);
+    else
+        object.formatterString(EntryKindText(entry.Kind));
+    object.put(",\"datetime\":");
+    cell.clear();
+    if (AppendIsoDateTime(cell, record))
+        object.formatterString(cell);
+    else
+        object.put(kJsonNull);
+    json += object.text();
+}
+
+void AppendJsonString(std::string& json, std::string_view text) { appendJsonString(json, ValidUtf8(text)); }
 
 std::string CheckSummaryText(const std::string& fileName, const ArchiveCheck& check)
 {

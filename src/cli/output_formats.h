@@ -38,6 +38,10 @@ std::string CsvRows(const ReportDocument& document, const std::string& archive);
 // The header and the rows.
 std::string CsvDocument(const ReportDocument& document, const std::string& archive, bool bom);
 
+// A record's fields from "offset" to "datetime", as a csv row holds them after its
+// archive: for outputs that put fields of their own before them.
+void AppendCsvRecordFields(std::string& csv, RingOffset slot, const ArchiveRecord& record);
+
 // One field: as it is, or in double quotes (inner quotes doubled) when it holds a
 // quote, a comma, a CR or an LF.
 std::string CsvField(std::string_view text);
@@ -47,6 +51,12 @@ std::string CsvField(std::string_view text);
 // "event":...,"entry":...,"entry_number":n,"entry_kind":...,"time":...,"date":...,
 // "datetime":...}, ...]}. Bytes that are not UTF-8 (a path's) become U+FFFD.
 std::string JsonDocument(const ReportDocument& document, const std::string& archive);
+
+// A record's members from "offset" to "datetime", as a json record holds them, without
+// the braces: for outputs that put members of their own before them.
+void AppendJsonRecordFields(std::string& json, RingOffset slot, const ArchiveRecord& record);
+// A JSON string of `text`, bytes that are not UTF-8 made U+FFFD.
+void AppendJsonString(std::string& json, std::string_view text);
 
 // The Russian summary of a check, one item a line; `fileName` heads it. The newest
 // and the oldest dated record are given by their ISO 8601 date-time, the window's

@@ -45,6 +45,11 @@ public:
     // The text written, its lines ended as `ends` says. Leaves the writer empty.
     std::string text(LineEnds ends) &&;
 
+    // The lines written so far, each ended by a line feed. A report too long to hold
+    // whole hands them on and goes on after clear(): the next rows start a new piece.
+    std::string_view lines() const { return {bytes_.get(), length_}; }
+    void clear() { length_ = 0; }
+
 private:
     void reserve(std::size_t bytes);
 

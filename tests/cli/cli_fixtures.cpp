@@ -48,22 +48,6 @@ std::vector<std::uint8_t> YoungArchive()
     return builder.writeOffset(40 * 8).bytes();
 }
 
-ArchiveRecord DeviceRecord(std::size_t k)
-{
-    // The record of the ring's own test archives, on a day that moves on with the count.
-    ArchiveRecord r = ortin::test::SlotRecord(k);
-    r.Day = static_cast<std::uint8_t>(1 + k / 86400 % 28);
-    return r;
-}
-
-std::vector<std::uint8_t> DeviceReadout(std::size_t written)
-{
-    ArchiveImage ring;
-    for (std::size_t k = 0; k < written; ++k)
-        ring.writeNext(DeviceRecord(k));
-    return ring.toFileBytes();
-}
-
 CliRun RunWith(const std::vector<std::string>& args, const std::string& standardInput)
 {
     std::istringstream in(standardInput);

@@ -2,6 +2,7 @@
 // Archives and runs for the tests of ortin4report.
 
 #include "archive_builder.h"
+#include "device_log.h"
 
 #include <cstddef>
 #include <string>
@@ -19,11 +20,9 @@ std::vector<std::uint8_t> MixedArchive();
 // A young ring: 40 records written from slot 0 (SlotRecord), the rest blank.
 std::vector<std::uint8_t> YoungArchive();
 
-// A device that has written `written` records in all, record k into slot k % 992,
-// each record distinct (its number in the entry, time and date): the readout of its ring.
-std::vector<std::uint8_t> DeviceReadout(std::size_t written);
-// The record the device writes as its k-th.
-ArchiveRecord DeviceRecord(std::size_t k);
+// The device of the tests' support writes the readouts (device_log.h).
+using ortin::test::DeviceReadout;
+using ortin::test::DeviceRecord;
 
 struct CliRun {
     int Status = -1;

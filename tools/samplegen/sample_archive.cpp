@@ -277,25 +277,57 @@ void CheckSampleConfig(const SampleConfig& config)
                  "некорректных записей (кроме самой новой и пустых) может быть");
 }
 
+std::vector<TimedRecord> GenerateSampleEvents(const SampleConfig& config, std::optional<std::int64_t> spreadOver)
+{
+    CheckSampleConfig(config);
+    std::vector<TimedRecord> records;
+    if (config.Events == 0)
+        return records;
+    Random random(config.Seed);
+    std::vector<Event> events = Device(config, random).run();
+    if (spreadOver) {
+        const std::int64_t last = std::max<std::int64_t>(1, events.back().At);
+        for (Event& event : events)
+            event.At = static_cast<std::int64_t>(static_cast<double>(event.At) * static_cast<double>(*spreadOver)
+                                                 / static_cast<double>(last));
+    }
+    const sys_days start{config.Start};
+    for (const Event& event : events)
+        records.push_back(TimedRecord{event.At, recordOf(event, start)});
+    return records;
+}
+
+ArchiveImage RingOfRecords(std::span<const ArchiveRecord> records)
+{
+    ArchiveImage image;
+    // Only the last ring's worth survives: the writing starts at the slot of the first of them.
+    const std::size_t first = records.size() - std::min(records.size(), kRingRecords);
+    image.WriteOffset = static_cast<std::int32_t>(first % kRingRecords * kRecordBytes);
+    for (const ArchiveRecord& record : records.subspan(first))
+        image.writeNext(record);
+    return image;
+}
+
 std::vector<std::uint8_t> GenerateSampleArchive(const SampleConfig& config)
 {
     CheckSampleConfig(config);
-    ArchiveImage image;
-    if (config.Events == 0) {
+    // The device's events, then the damage, drawn from one sequence of the seed.
+    Random random(config.Seed);
+    std::vector<ArchiveRecord> records;
+    const sys_days start{config.Start};
+    if (config.Events > 0) {
+        for (const Event& event : Device(config, random).run())
+            records.push_back(recordOf(event, start));
+    }
+    // Record i went to slot i % 992: in a wrapped ring the newer records overwrote the older.
+    ArchiveImage image = RingOfRecords(records);
+    if (records.empty()) {
         image.WriteOffset = kEmptyMarker;
         return image.toFileBytes();
     }
 
-    Random random(config.Seed);
-    const std::vector<Event> events = Device(config, random).run();
-    const sys_days start{config.Start};
-
-    // Event i went to slot i % 992: in a wrapped ring the newer events overwrote the older.
-    for (const Event& event : events)
-        image.writeNext(recordOf(event, start));
-
     // Damage a few records other than the newest: a partial shuffle picks them.
-    const auto count = events.size();
+    const auto count = records.size();
     const std::size_t firstInRing = count - static_cast<std::size_t>(recordsInRing(config.Events));
     std::vector<std::size_t> candidates;
     for (std::size_t i = firstInRing; i + 1 < count; ++i)

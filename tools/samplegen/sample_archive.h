@@ -3,11 +3,13 @@
 // log over several days, with inputs going to warning and alarm and back, relays
 // following the alarms, power cuts, module failures and restarts.
 
+#include "archive_image.h"
 #include "archive_layout.h"
 
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -53,6 +55,23 @@ public:
 
 // Throws SampleConfigError naming the first setting out of range.
 void CheckSampleConfig(const SampleConfig& config);
+
+// The records a device with these settings writes, oldest first (config.Events of
+// them, none marked blank or incorrect), each with the moment it was written in
+// seconds from the start of the first day. With `spreadOver`, the moments are stretched
+// or pressed evenly so that the last record falls that many seconds after the start,
+// and each record's date and time are those of its moment. Throws SampleConfigError.
+struct TimedRecord {
+    std::int64_t At = 0;
+    ArchiveRecord Record;
+};
+std::vector<TimedRecord> GenerateSampleEvents(const SampleConfig& config,
+                                              std::optional<std::int64_t> spreadOver = std::nullopt);
+
+// The ring of a device that has written `records` in order (ArchiveImage::writeNext):
+// record i in slot i % 992, so that the last 992 are kept, and the write position after
+// the last one; a ring of blank slots with the write position 0 when there are none.
+ArchiveImage RingOfRecords(std::span<const ArchiveRecord> records);
 
 // The 7,940 bytes of an archive file: the ring and the write position. The newest
 // record is never made blank or incorrect. Throws SampleConfigError.

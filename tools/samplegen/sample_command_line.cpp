@@ -3,6 +3,7 @@
 // lib
 #include "archive_writer.h"
 #include "ortin_version.h"
+#include "utf8_path.h"
 
 // third party
 #include <CLI/CLI.hpp>
@@ -12,6 +13,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <optional>
 
@@ -54,6 +56,24 @@ constexpr std::string_view kHelp =
     "  --incorrect N        сколько записей отметить некорректными (код события\n"
     "                       255); по умолчанию 1, если в кольце осталась запись\n"
     "                       не пустая и не самая новая, иначе 0\n"
+    "\n"
+    "Серия считываний одного прибора:\n"
+    "  --series N           вместо одного архива записать N считываний (от 1 до\n"
+    "                       10000) одного прибора, который все это время пишет\n"
+    "                       события, в папку -o (по умолчанию series/); файлы\n"
+    "                       readout-01.dat, readout-02.dat и так далее в порядке\n"
+    "                       снятия. Первое считывание снимается, когда кольцо уже\n"
+    "                       прошло круг; соседние считывания делят общие записи\n"
+    "  --every ЧАСЫ         через сколько часов снимается следующее считывание, от 1\n"
+    "                       до 8760; по умолчанию 24\n"
+    "  --per-day N          сколько записей в сутки делает прибор, от 1 до 10000;\n"
+    "                       по умолчанию 150\n"
+    "  --pause-after K      после K-го считывания техник не приходит так долго,\n"
+    "                       что кольцо проходит полный круг: события между K-м и\n"
+    "                       следующим считыванием теряются; 0 — без такого\n"
+    "                       перерыва; по умолчанию половина серии\n"
+    "  С --series действуют также --seed, --start, --inputs и --relays.\n"
+    "\n"
     "  -h, --help           эта справка\n"
     "  --version            версия программы\n"
     "\n"
@@ -70,11 +90,13 @@ constexpr std::string_view kHelp =
     "Примеры:\n"
     "  ortin4samplegen -o sample.dat\n"
     "  ortin4samplegen --seed 7 --events 2000 -o wrapped.dat\n"
-    "  ortin4samplegen -n 0 -o - > pustoj.dat\n";
+    "  ortin4samplegen -n 0 -o - > pustoj.dat\n"
+    "  ortin4samplegen --series 12 --every 24 -o series/\n";
 
 constexpr std::string_view kShortHelp =
     "Использование: ortin4samplegen [-o ФАЙЛ|-] [-s N] [-n N] [-d N] [--start ГГГГ-ММ-ДД]\n"
     "                               [--inputs N] [--relays N] [--blank N] [--incorrect N]\n"
+    "       ortin4samplegen --series N [--every ЧАСЫ] [--per-day N] [--pause-after K] [-o ПАПКА/]\n"
     "Подробнее: ortin4samplegen --help\n";
 
 SampleCommandLine usageError(std::string message)
@@ -138,6 +160,33 @@ bool writeTo(std::ostream& out, const std::vector<std::uint8_t>& bytes)
     return static_cast<bool>(out);
 }
 
+// The readouts of a series, each a file in `folder` (made when missing).
+int writeSeries(const SeriesConfig& config, const std::string& folder, std::ostream& err)
+{
+    std::vector<SeriesReadout> readouts;
+    try {
+        readouts = GenerateSampleSeries(config);
+    } catch (const SampleConfigError& error) {
+        err << kProgram << ": " << error.what() << '\n' << kShortHelp;
+        return kSampleExitUsage;
+    }
+    const std::filesystem::path path = PathFromUtf8(folder);
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    if (!std::filesystem::is_directory(path, error)) {
+        err << kProgram << ": не удается создать папку " << folder << '\n';
+        return kSampleExitWriteFailed;
+    }
+    for (const auto& readout : readouts) {
+        const std::string file = Utf8OfPath(path / readout.Name);
+        if (!WriteArchiveFile(file, readout.Bytes)) {
+            err << kProgram << ": не удается записать файл " << file << '\n';
+            return kSampleExitWriteFailed;
+        }
+    }
+    return kSampleExitOk;
+}
+
 }  // namespace
 
 std::string_view SampleHelpText() { return kHelp; }
@@ -165,6 +214,10 @@ SampleCommandLine ParseSampleCommandLine(const std::vector<std::string>& args)
     std::string relays;
     std::string blank;
     std::string incorrect;
+    std::string series;
+    std::string every;
+    std::string perDay;
+    std::string pauseAfter;
     auto* outputOption = app.add_option("-o,--output", output);
     auto* seedOption = app.add_option("-s,--seed", seed);
     auto* eventsOption = app.add_option("-n,--events", events);
@@ -174,9 +227,13 @@ SampleCommandLine ParseSampleCommandLine(const std::vector<std::string>& args)
     auto* relaysOption = app.add_option("--relays", relays);
     auto* blankOption = app.add_option("--blank", blank);
     auto* incorrectOption = app.add_option("--incorrect", incorrect);
+    auto* seriesOption = app.add_option("--series", series);
+    auto* everyOption = app.add_option("--every", every);
+    auto* perDayOption = app.add_option("--per-day", perDay);
+    auto* pauseOption = app.add_option("--pause-after", pauseAfter);
     // A repeated option takes its last value, as GNU tools do.
     for (auto* option : {outputOption, seedOption, eventsOption, daysOption, startOption, inputsOption, relaysOption,
-                         blankOption, incorrectOption})
+                         blankOption, incorrectOption, seriesOption, everyOption, perDayOption, pauseOption})
         option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 
     // CLI11 takes the arguments last first.
@@ -217,6 +274,30 @@ SampleCommandLine ParseSampleCommandLine(const std::vector<std::string>& args)
     readNumber(relaysOption, "--relays", relays, config.Relays);
     readNumber(blankOption, "--blank", blank, config.BlankSlots);
     readNumber(incorrectOption, "--incorrect", incorrect, config.IncorrectRecords);
+    if (seriesOption->count() > 0) {
+        for (const auto& [option, name] : {std::pair{eventsOption, "--events"}, std::pair{daysOption, "--days"},
+                                           std::pair{blankOption, "--blank"}, std::pair{incorrectOption, "--incorrect"}}) {
+            if (option->count() > 0)
+                return usageError(std::string(name) + " не сочетается с --series: серия сама решает, сколько записей");
+        }
+        if (parsed.Output == kStandardOutput)
+            return usageError("-o: серия пишется в папку, а не в стандартный вывод");
+        SeriesConfig seriesConfig;
+        readNumber(seriesOption, "--series", series, seriesConfig.Readouts);
+        readNumber(everyOption, "--every", every, seriesConfig.EveryHours);
+        readNumber(perDayOption, "--per-day", perDay, seriesConfig.EventsPerDay);
+        seriesConfig.PauseAfter = seriesConfig.Readouts / 2;
+        readNumber(pauseOption, "--pause-after", pauseAfter, seriesConfig.PauseAfter);
+        if (outputOption->count() == 0)
+            parsed.Output = "series/";
+        parsed.Series = seriesConfig;
+    } else {
+        for (const auto& [option, name] : {std::pair{everyOption, "--every"}, std::pair{perDayOption, "--per-day"},
+                                           std::pair{pauseOption, "--pause-after"}}) {
+            if (option->count() > 0)
+                return usageError(std::string(name) + " задается только вместе с --series");
+        }
+    }
     if (!numberError.empty())
         return usageError(numberError);
     if (seedOption->count() > 0) {
@@ -231,6 +312,8 @@ SampleCommandLine ParseSampleCommandLine(const std::vector<std::string>& args)
             return usageError("--start: нужна дата вида ГГГГ-ММ-ДД, например 2024-03-11, а не «" + start + "»");
         config.Start = *date;
     }
+    if (parsed.Series)
+        parsed.Series->Device = config;
     return parsed;
 }
 
@@ -252,6 +335,9 @@ int RunSampleGen(const std::vector<std::string>& args, std::ostream& out, std::o
     case SampleCommandLine::Kind::Run:
         break;
     }
+
+    if (parsed.Series)
+        return writeSeries(*parsed.Series, parsed.Output, err);
 
     std::vector<std::uint8_t> bytes;
     try {

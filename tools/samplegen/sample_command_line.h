@@ -8,6 +8,7 @@
 // written).
 
 #include "sample_archive.h"
+#include "sample_series.h"
 
 // Std
 #include <ostream>
@@ -26,7 +27,9 @@ struct SampleCommandLine {
     enum class Kind { Run, Help, Version, UsageError };
     Kind Outcome = Kind::UsageError;
     SampleConfig Config;
-    std::string Output = "sample.dat";  // -o; "-" is standard output
+    std::string Output = "sample.dat";  // -o; "-" is standard output; the folder of a series
+    // --series: readouts of one device into the folder Output instead of one archive.
+    std::optional<SeriesConfig> Series;
     std::string Error;                  // Russian, for UsageError
 };
 

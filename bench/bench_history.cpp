@@ -1,0 +1,350 @@
+// ortin4history's store: adding 1,000 successive readouts of one site into an empty
+// store, and the csv report of a history of about 200,000 records, each against a
+// floor on the SQLite C API that does the bare work (the same new records inserted
+// into the same schema with one prepared statement and one transaction per readout;
+// the same rows selected and written as the same csv). Then the store's size per
+// record, and the memory of an add of 100 and of 10,000 files (it stays flat: the
+// files are read one at a time).
+//
+// The readouts come from the sample generator's series of one device. Files and
+// stores are made in a temporary folder first (not timed).
+
+#include "history_merge.h"
+#include "history_run.h"
+#include "output_formats.h"
+#include "store_open.h"
+
+#include "archive_file.h"
+#include "sample_series.h"
+
+#include "bench_figures.h"
+
+// lib
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+// Std
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <streambuf>
+
+// POSIX
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace ortin;
+
+const std::string kAddFloor = "add floor: the new records, one transaction per readout";
+const std::string kAdd = "ortin4history add, 1,000 readouts";
+const std::string kReportFloor = "report floor: select and write the csv";
+const std::string kReport = "ortin4history report --format csv";
+
+class NullBuffer : public std::streambuf {
+protected:
+    int overflow(int c) override { return c; }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+fs::path workFolder()
+{
+    static const fs::path folder = [] {
+        std::string pattern = (fs::temp_directory_path() / "ortin-bench-history-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            std::abort();
+        return fs::path(pattern);
+    }();
+    return folder;
+}
+
+struct Series {
+    std::vector<std::string> Files;
+    std::vector<std::vector<std::uint8_t>> Bytes;
+};
+
+// `readouts` readouts of one device, one every `hours` hours, writing about
+// `perReadout` records between two.
+Series writeSeries(const std::string& name, int readouts, int perReadout, int hours = 24)
+{
+    samplegen::SeriesConfig config;
+    config.Readouts = readouts;
+    config.EveryHours = hours;
+    config.EventsPerDay = perReadout * 24 / hours;
+    config.PauseAfter = 0;
+    Series series;
+    const fs::path folder = workFolder() / name;
+    fs::create_directories(folder);
+    for (auto& readout : samplegen::GenerateSampleSeries(config)) {
+        series.Files.push_back((folder / readout.Name).string());
+        std::ofstream(series.Files.back(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(readout.Bytes.data()), static_cast<std::streamsize>(readout.Bytes.size()));
+        series.Bytes.push_back(std::move(readout.Bytes));
+    }
+    return series;
+}
+
+const Series& addSeries()
+{
+    static const Series series = writeSeries("add", 1000, 250);
+    return series;
+}
+
+int runHistory(std::vector<std::string> args)
+{
+    NullBuffer nothing;
+    std::ostream discard(&nothing);
+    std::istringstream noInput;
+    return historycli::RunHistory(args, noInput, discard, discard);
+}
+
+std::string freshStore(const std::string& name)
+{
+    const fs::path path = workFolder() / name;
+    for (const char* suffix : {"", "-wal", "-shm"})
+        fs::remove(path.string() + suffix);
+    return path.string();
+}
+
+void addProgram(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<std::string> args = {"--store", freshStore("add.sqlite"), "add", "--site", "S"};
+        args.insert(args.end(), addSeries().Files.begin(), addSeries().Files.end());
+        state.ResumeTiming();
+        if (runHistory(args) != historycli::kExitOk)
+            state.SkipWithError("add failed");
+    }
+}
+
+void check(sqlite3* db, int code)
+{
+    if (code != SQLITE_OK && code != SQLITE_DONE && code != SQLITE_ROW)
+        throw std::runtime_error(sqlite3_errmsg(db));
+}
+
+void addFloor(benchmark::State& state)
+{
+    // The records each readout brings, worked out before the timing.
+    std::vector<std::vector<history::SlotRecord>> newRecords;
+    const ArchiveImage* previous = nullptr;
+    std::vector<ArchiveImage> images;
+    for (const auto& bytes : addSeries().Bytes)
+        images.push_back(ArchiveImage::fromFileBytes(bytes));
+    for (const auto& image : images) {
+        newRecords.push_back(history::JoinAfter(previous, image).NewRecords);
+        previous = &image;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string path = freshStore("floor.sqlite");
+        history::OpenStore({history::StoreKind::SqliteFile, path, false}, history::StoreAccess::Write);
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON;"
+                         "INSERT INTO sites (name) VALUES ('S');", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        for (std::size_t k = 0; k < newRecords.size(); ++k) {
+            const std::string row = "INSERT INTO readouts (site_id, sha256, file_name, file_bytes, bytes, added_at, "
+                                    "position, joined, new_records, first_seq) VALUES (1, '"
+                + std::to_string(k) + "', '', 0, x'', '', " + std::to_string(k + 1) + ", 'continues', 0, 0)";
+            sqlite3_exec(db, row.c_str(), nullptr, nullptr, nullptr);
+        }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_prepare_v2(db,
+                           "INSERT INTO records (readout_id, idx, site_id, slot, bytes, code, entry, day) "
+                           "VALUES (?1, ?2, 1, ?3, ?4, ?5, ?6, ?7)",
+                           -1, &insert, nullptr);
+        state.ResumeTiming();
+        for (std::size_t k = 0; k < newRecords.size(); ++k) {
+            check(db, sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
+            std::int64_t idx = 0;
+            for (const auto& [slot, record] : newRecords[k]) {
+                const auto bytes = record.toBytes();
+                sqlite3_bind_int64(insert, 1, static_cast<std::int64_t>(k) + 1);
+                sqlite3_bind_int64(insert, 2, ++idx);
+                sqlite3_bind_int64(insert, 3, slot.bytes());
+                sqlite3_bind_blob(insert, 4, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_int64(insert, 5, record.EventCode);
+                sqlite3_bind_int64(insert, 6, record.EntryNumber);
+                if (const auto day = history::RecordDay(record))
+                    sqlite3_bind_int64(insert, 7, *day);
+                else
+                    sqlite3_bind_null(insert, 7);
+                check(db, sqlite3_step(insert));
+                sqlite3_reset(insert);
+            }
+            check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
+        }
+        state.PauseTiming();
+        sqlite3_finalize(insert);
+        sqlite3_close(db);
+        state.ResumeTiming();
+    }
+}
+
+// A store holding a history of about 200,000 records.
+const std::string& reportStore()
+{
+    static const std::string path = [] {
+        const Series series = writeSeries("report", 1000, 200);
+        std::vector<std::string> args = {"--store", freshStore("report.sqlite"), "add", "--site", "S"};
+        args.insert(args.end(), series.Files.begin(), series.Files.end());
+        runHistory(args);
+        return args[1];
+    }();
+    return path;
+}
+
+void reportProgram(benchmark::State& state)
+{
+    const std::vector<std::string> args = {"--store", reportStore(), "report", "--site", "S", "--format", "csv"};
+    for (auto _ : state) {
+        if (runHistory(args) != historycli::kExitOk)
+            state.SkipWithError("report failed");
+    }
+}
+
+void reportFloor(benchmark::State& state)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(reportStore().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT o.position, o.first_seq + r.idx, o.file_name, r.slot, r.bytes FROM readouts o "
+                       "JOIN records r ON r.readout_id = o.id WHERE o.site_id = 1 ORDER BY o.position DESC, r.idx DESC",
+                       -1, &select, nullptr);
+    NullBuffer nothing;
+    std::ostream discard(&nothing);
+    for (auto _ : state) {
+        std::string csv = "site,seq,readout,archive,offset,code,event,entry,time,date,entry_number,entry_kind,datetime\r\n";
+        while (sqlite3_step(select) == SQLITE_ROW) {
+            csv += "S,";
+            csv += std::to_string(sqlite3_column_int64(select, 1));
+            csv += ',';
+            csv += std::to_string(sqlite3_column_int64(select, 0));
+            csv += ',';
+            csv.append(reinterpret_cast<const char*>(sqlite3_column_text(select, 2)),
+                       static_cast<std::size_t>(sqlite3_column_bytes(select, 2)));
+            csv += ',';
+            const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(select, 4));
+            std::array<std::uint8_t, kRecordBytes> eight{};
+            std::copy_n(bytes, kRecordBytes, eight.begin());
+            cli::AppendCsvRecordFields(csv, RingOffset::atByte(sqlite3_column_int64(select, 3)),
+                                       ArchiveRecord::fromBytes(eight));
+            csv += "\r\n";
+            if (csv.size() > (1 << 16)) {
+                discard.write(csv.data(), static_cast<std::streamsize>(csv.size()));
+                csv.clear();
+            }
+        }
+        discard.write(csv.data(), static_cast<std::streamsize>(csv.size()));
+        sqlite3_reset(select);
+    }
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+}
+
+std::int64_t storeRecords(const std::string& path)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* count = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM records", -1, &count, nullptr);
+    sqlite3_step(count);
+    const std::int64_t records = sqlite3_column_int64(count, 0);
+    sqlite3_finalize(count);
+    sqlite3_close(db);
+    return records;
+}
+
+// The largest resident size of an ortin4history add of `files`, in KiB.
+long addMemoryKib(const std::vector<std::string>& files)
+{
+    std::vector<std::string> argv = {ORTIN4HISTORY_PATH, "--store", freshStore("memory.sqlite"), "add", "--site", "S"};
+    argv.insert(argv.end(), files.begin(), files.end());
+    std::vector<char*> pointers;
+    for (auto& arg : argv)
+        pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    // The peak is read from the process while it runs: the kernel's own count for a
+    // child also holds the memory of the parent it was spawned from.
+    long peak = 0;
+    int status = 0;
+    const std::string statusFile = "/proc/" + std::to_string(pid) + "/status";
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        std::ifstream in(statusFile);
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("VmHWM:", 0) == 0)
+                peak = std::max(peak, std::atol(line.c_str() + 6));
+        }
+        ::usleep(2000);
+    }
+    return peak;
+}
+
+void derived(const bench::FiguresReporter& figures)
+{
+    const auto addFloorMs = figures.medianMs(kAddFloor);
+    const auto addMs = figures.medianMs(kAdd);
+    if (addFloorMs && addMs)
+        figures.printDerived("add against 2x its floor", *addMs, 2 * *addFloorMs);
+    const auto reportFloorMs = figures.medianMs(kReportFloor);
+    const auto reportMs = figures.medianMs(kReport);
+    if (reportFloorMs && reportMs)
+        figures.printDerived("report against 2x its floor", *reportMs, 2 * *reportFloorMs);
+
+    const std::string& store = reportStore();
+    std::uintmax_t bytes = 0;
+    for (const char* suffix : {"", "-wal"}) {
+        std::error_code error;
+        const auto size = fs::file_size(store + suffix, error);
+        bytes += error ? 0 : size;
+    }
+    const std::int64_t records = storeRecords(store);
+    std::printf("report history: %lld records; store %.1f MiB, %.1f bytes per record (readouts' own bytes included)\n",
+                static_cast<long long>(records), static_cast<double>(bytes) / (1 << 20),
+                static_cast<double>(bytes) / static_cast<double>(records));
+
+    const Series many = writeSeries("memory", 10000, 100, 1);
+    const std::vector<std::string> hundred(many.Files.begin(), many.Files.begin() + 100);
+    std::printf("largest resident size of an add: 100 files %ld KiB, 10,000 files %ld KiB\n", addMemoryKib(hundred),
+                addMemoryKib(many.Files));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    std::printf("ortin4history on an SQLite store (WAL, synchronous=FULL) in %s\n", workFolder().c_str());
+    addSeries();
+    reportStore();
+    const auto add = [](const std::string& name, auto work, int repetitions) {
+        bench::AddBenchmark(name, work)->Iterations(1)->Repetitions(repetitions)->UseRealTime();
+    };
+    add(kAddFloor, addFloor, 3);
+    add(kAdd, addProgram, 3);
+    add(kReportFloor, reportFloor, 5);
+    add(kReport, reportProgram, 5);
+    const int status = bench::RunAndPrint(derived);
+    std::error_code ignored;
+    fs::remove_all(workFolder(), ignored);
+    return status;
+}

@@ -1,0 +1,472 @@
+#include "history_store.h"
+
+#include "archive_file.h"
+#include "calendar_day.h"
+#include "record_texts.h"
+#include "sha256.h"
+
+// Std
+#include <algorithm>
+#include <map>
+
+namespace ortin::history {
+
+namespace {
+
+constexpr std::string_view kJoinedFirst = "first";
+constexpr std::string_view kJoinedContinues = "continues";
+constexpr std::string_view kJoinedNothingNew = "nothing_new";
+constexpr std::string_view kJoinedGap = "gap";
+
+std::string_view joinedText(JoinKind kind)
+{
+    switch (kind) {
+    case JoinKind::First:
+        return kJoinedFirst;
+    case JoinKind::Continues:
+        return kJoinedContinues;
+    case JoinKind::NothingNew:
+        return kJoinedNothingNew;
+    case JoinKind::Gap:
+        break;
+    }
+    return kJoinedGap;
+}
+
+JoinKind joinedOf(std::string_view text)
+{
+    if (text == kJoinedFirst)
+        return JoinKind::First;
+    if (text == kJoinedContinues)
+        return JoinKind::Continues;
+    if (text == kJoinedNothingNew)
+        return JoinKind::NothingNew;
+    return JoinKind::Gap;
+}
+
+std::string hexSha256(std::span<const std::uint8_t> bytes)
+{
+    Sha256 hash;
+    hash.add(bytes);
+    return hash.hex();
+}
+
+ArchiveRecord recordOf(SqlBytes bytes)
+{
+    std::array<std::uint8_t, kRecordBytes> eight{};
+    std::copy_n(bytes.begin(), std::min(bytes.size(), kRecordBytes), eight.begin());
+    return ArchiveRecord::fromBytes(eight);
+}
+
+ReadoutRing ringOf(SqlBytes bytes, std::string_view sha256)
+{
+    return ReadoutRing{ArchiveImage::fromFileBytes(bytes), std::string(sha256)};
+}
+
+// The statements of the store, written once for every engine.
+constexpr std::string_view kInsertSite = "INSERT INTO sites (name) VALUES ($1) ON CONFLICT (name) DO NOTHING";
+constexpr std::string_view kSiteId = "SELECT id FROM sites WHERE name = $1";
+constexpr std::string_view kReadoutOfSite = "SELECT count(*) FROM readouts WHERE site_id = $1 AND sha256 = $2";
+constexpr std::string_view kSitesWithFile =
+    "SELECT s.name FROM readouts r JOIN sites s ON s.id = r.site_id WHERE r.sha256 = $1 AND r.site_id <> $2";
+constexpr std::string_view kReadoutCount = "SELECT count(*) FROM readouts WHERE site_id = $1";
+constexpr std::string_view kRingAt = "SELECT bytes, sha256, id FROM readouts WHERE site_id = $1 AND position = $2";
+constexpr std::string_view kSeqAfter =
+    "SELECT first_seq + new_records FROM readouts WHERE site_id = $1 AND position = $2";
+constexpr std::string_view kShiftPositions =
+    "UPDATE readouts SET position = position + 1 WHERE site_id = $1 AND position > $2";
+constexpr std::string_view kInsertReadout =
+    "INSERT INTO readouts (site_id, sha256, file_name, file_bytes, bytes, added_at, position, joined, new_records, "
+    "first_seq) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10) RETURNING id";
+constexpr std::string_view kInsertRecord =
+    "INSERT INTO records (readout_id, idx, site_id, slot, bytes, code, entry, day) "
+    "VALUES ($1, $2, $3, $4, $5, $6, $7, $8)";
+constexpr std::string_view kDeleteRecords = "DELETE FROM records WHERE readout_id = $1";
+constexpr std::string_view kSetJoin = "UPDATE readouts SET joined = $2, new_records = $3 WHERE id = $1";
+constexpr std::string_view kReadoutsFrom =
+    "SELECT id, new_records FROM readouts WHERE site_id = $1 AND position >= $2 ORDER BY position";
+constexpr std::string_view kSetFirstSeq = "UPDATE readouts SET first_seq = $2 WHERE id = $1";
+constexpr std::string_view kSites = "SELECT id, name FROM sites";
+constexpr std::string_view kSiteCounts =
+    "SELECT count(*), coalesce(sum(new_records), 0), coalesce(sum(CASE WHEN joined = 'gap' THEN 1 ELSE 0 END), 0) "
+    "FROM readouts WHERE site_id = $1";
+constexpr std::string_view kReadouts =
+    "SELECT position, sha256, file_name, file_bytes, added_at, joined, new_records, first_seq FROM readouts "
+    "WHERE site_id = $1 ORDER BY position";
+constexpr std::string_view kRecordsNewestFirst =
+    "SELECT o.position, o.first_seq + r.idx, r.slot, r.bytes FROM readouts o JOIN records r ON r.readout_id = o.id "
+    "WHERE o.site_id = $1 "
+    "AND (CAST($2 AS BIGINT) IS NULL OR r.day >= CAST($2 AS BIGINT)) "
+    "AND (CAST($3 AS BIGINT) IS NULL OR r.day <= CAST($3 AS BIGINT)) "
+    "AND (CAST($4 AS BIGINT) IS NULL OR (r.entry = CAST($4 AS BIGINT) AND r.code <= $5)) "
+    "ORDER BY o.position DESC, r.idx DESC";
+constexpr std::string_view kRecordsBefore =
+    "SELECT r.bytes FROM readouts o JOIN records r ON r.readout_id = o.id WHERE o.site_id = $1 AND o.position < $2 "
+    "ORDER BY o.position DESC, r.idx DESC";
+constexpr std::string_view kRecordsFrom =
+    "SELECT r.bytes FROM readouts o JOIN records r ON r.readout_id = o.id WHERE o.site_id = $1 AND o.position >= $2 "
+    "ORDER BY o.position, r.idx";
+constexpr std::string_view kGapReadouts =
+    "SELECT position, first_seq FROM readouts WHERE site_id = $1 AND joined = 'gap' ORDER BY position DESC";
+constexpr std::string_view kReadoutBytes =
+    "SELECT position, sha256, file_name, file_bytes, added_at, joined, new_records, first_seq, bytes FROM readouts "
+    "WHERE site_id = $1 ORDER BY position";
+constexpr std::string_view kReadoutsAdded =
+    "SELECT id, position, sha256, joined, new_records, first_seq, bytes, file_bytes, file_name FROM readouts "
+    "WHERE site_id = $1 ORDER BY id";
+constexpr std::string_view kRecordsOfReadout =
+    "SELECT idx, slot, bytes FROM records WHERE readout_id = $1 ORDER BY idx";
+
+// The first record with a valid date-time among the rows of a query of record bytes.
+std::optional<ArchiveRecord> firstDateTime(SqlRows& rows)
+{
+    std::string iso;
+    while (rows.next()) {
+        const ArchiveRecord record = recordOf(rows.bytes(0));
+        if (AppendIsoDateTime(iso, record))
+            return record;
+    }
+    return std::nullopt;
+}
+
+ReadoutSummary readoutOf(const SqlRows& rows)
+{
+    ReadoutSummary readout;
+    readout.Number = rows.integer(0);
+    readout.Sha256 = rows.text(1);
+    readout.FileName = rows.text(2);
+    readout.FileBytes = rows.integer(3);
+    readout.AddedAt = rows.text(4);
+    readout.Joined = joinedOf(rows.text(5));
+    readout.NewRecords = rows.integer(6);
+    readout.FirstSeq = rows.integer(7);
+    return readout;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> RecordDay(const ArchiveRecord& record)
+{
+    if (IsBlankRecord(record) || IsIncorrectRecord(record) || !IsCalendarDay(record.Day, record.Month, record.Year))
+        return std::nullopt;
+    return (kFirstYear + record.Year) * 10000LL + record.Month * 100LL + record.Day;
+}
+
+HistoryStore::HistoryStore(std::unique_ptr<SqlConnection> connection) : connection_(std::move(connection)) {}
+
+namespace {
+
+class Merger {
+public:
+    Merger(SqlConnection& db, std::int64_t siteId) : db_(db), siteId_(siteId) {}
+
+    const ReadoutRing& ringAt(std::size_t position)
+    {
+        auto found = rings_.find(position);
+        if (found != rings_.end())
+            return found->second.Ring;
+        const auto rows = db_.query(kRingAt, {siteId_, static_cast<std::int64_t>(position)});
+        if (!rows->next())
+            throw SqlError(SqlError::Kind::Failed, "readout at position " + std::to_string(position) + " missing");
+        return rings_.emplace(position, Kept{ringOf(rows->bytes(0), rows->text(1)), rows->integer(2)})
+            .first->second.Ring;
+    }
+    std::int64_t idAt(std::size_t position)
+    {
+        ringAt(position);
+        return rings_.at(position).Id;
+    }
+
+    void insertRecords(std::int64_t readoutId, const std::vector<SlotRecord>& records)
+    {
+        std::int64_t idx = 0;
+        for (const auto& [slot, record] : records) {
+            const auto bytes = record.toBytes();
+            const auto day = RecordDay(record);
+            db_.change(kInsertRecord, {readoutId, ++idx, siteId_, static_cast<std::int64_t>(slot.bytes()),
+                                       SqlBytes(bytes), static_cast<std::int64_t>(record.EventCode),
+                                       static_cast<std::int64_t>(record.EntryNumber),
+                                       day ? SqlValue(*day) : SqlValue(SqlNull{})});
+        }
+    }
+
+    // The first_seq of every readout from `position` on, from the one before it.
+    void renumberFrom(std::int64_t position, std::int64_t firstSeq)
+    {
+        std::vector<std::pair<std::int64_t, std::int64_t>> readouts;
+        {
+            const auto rows = db_.query(kReadoutsFrom, {siteId_, position});
+            while (rows->next())
+                readouts.emplace_back(rows->integer(0), rows->integer(1));
+        }
+        for (const auto& [id, newRecords] : readouts) {
+            db_.change(kSetFirstSeq, {id, firstSeq});
+            firstSeq += newRecords;
+        }
+    }
+
+private:
+    struct Kept {
+        ReadoutRing Ring;
+        std::int64_t Id = 0;
+    };
+    SqlConnection& db_;
+    std::int64_t siteId_;
+    std::map<std::size_t, Kept> rings_;
+};
+
+AddOutcome::Kind outcomeOf(JoinKind kind)
+{
+    switch (kind) {
+    case JoinKind::First:
+        return AddOutcome::Kind::First;
+    case JoinKind::Continues:
+        return AddOutcome::Kind::Continues;
+    case JoinKind::NothingNew:
+        return AddOutcome::Kind::NothingNew;
+    case JoinKind::Gap:
+        break;
+    }
+    return AddOutcome::Kind::Gap;
+}
+
+}  // namespace
+
+AddOutcome HistoryStore::add(const std::string& site, const std::string& fileName,
+                             std::span<const std::uint8_t> bytes, const std::string& addedAt)
+{
+    SqlConnection& db = *connection_;
+    const std::string sha256 = hexSha256(bytes);
+    const ReadoutRing ring{ArchiveImage::fromFileBytes(bytes), sha256};
+
+    Transaction transaction(db, Transaction::Kind::Write);
+    db.change(kInsertSite, {site});
+    const std::int64_t siteId = QueryInteger(db, kSiteId, {site});
+    db.lockSite(siteId);
+
+    AddOutcome outcome;
+    {
+        const auto rows = db.query(kSitesWithFile, {sha256, siteId});
+        while (rows->next())
+            outcome.AlsoAt.emplace_back(rows->text(0));
+        std::sort(outcome.AlsoAt.begin(), outcome.AlsoAt.end());
+    }
+    if (QueryInteger(db, kReadoutOfSite, {siteId, sha256}) > 0) {
+        outcome.Outcome = AddOutcome::Kind::AlreadyStored;
+        outcome.AlsoAt.clear();
+        transaction.commit();
+        return outcome;
+    }
+
+    Merger merger(db, siteId);
+    const auto count = static_cast<std::size_t>(QueryInteger(db, kReadoutCount, {siteId}));
+    const std::size_t after =
+        PlaceAmong(ring, count, [&](std::size_t position) -> const ReadoutRing& { return merger.ringAt(position); });
+    const Join join = JoinAfter(after > 0 ? &merger.ringAt(after).Image : nullptr, ring.Image);
+    const auto position = static_cast<std::int64_t>(after) + 1;
+    const std::int64_t firstSeq = after > 0 ? QueryInteger(db, kSeqAfter, {siteId, static_cast<std::int64_t>(after)}) : 0;
+    // The readout that follows it in the taken order, read before the positions move.
+    std::optional<std::int64_t> nextId;
+    std::optional<Join> nextJoin;
+    if (after < count) {
+        nextId = merger.idAt(after + 1);
+        nextJoin = JoinAfter(&ring.Image, merger.ringAt(after + 1).Image);
+        db.change(kShiftPositions, {siteId, static_cast<std::int64_t>(after)});
+    }
+
+    const auto newRecords = static_cast<std::int64_t>(join.NewRecords.size());
+    const std::int64_t readoutId = QueryInteger(
+        db, kInsertReadout,
+        {siteId, sha256, fileName, static_cast<std::int64_t>(bytes.size()), SqlBytes(bytes), addedAt, position,
+         joinedText(join.Kind), newRecords, firstSeq});
+    merger.insertRecords(readoutId, join.NewRecords);
+    if (nextId) {
+        db.change(kDeleteRecords, {*nextId});
+        merger.insertRecords(*nextId, nextJoin->NewRecords);
+        db.change(kSetJoin, {*nextId, joinedText(nextJoin->Kind), static_cast<std::int64_t>(nextJoin->NewRecords.size())});
+        merger.renumberFrom(position + 1, firstSeq + newRecords);
+    }
+
+    outcome.Outcome = outcomeOf(join.Kind);
+    outcome.NewRecords = newRecords;
+    outcome.BeforeLater = after < count;
+    if (join.Kind == JoinKind::Gap) {
+        outcome.GapFrom = firstDateTime(*db.query(kRecordsBefore, {siteId, position}));
+        outcome.GapTo = firstDateTime(*db.query(kRecordsFrom, {siteId, position}));
+    }
+    transaction.commit();
+    return outcome;
+}
+
+std::vector<SiteSummary> HistoryStore::sites()
+{
+    std::vector<SiteSummary> sites;
+    {
+        const auto rows = connection_->query(kSites, {});
+        while (rows->next())
+            {
+            SiteSummary summary;
+            summary.Id = rows->integer(0);
+            summary.Name = rows->text(1);
+            sites.push_back(std::move(summary));
+        }
+    }
+    // Names in the order of their bytes, whatever collation the database has.
+    std::sort(sites.begin(), sites.end(), [](const auto& a, const auto& b) { return a.Name < b.Name; });
+    for (auto& summary : sites) {
+        const auto counts = connection_->query(kSiteCounts, {summary.Id});
+        if (counts->next()) {
+            summary.Readouts = counts->integer(0);
+            summary.Records = counts->integer(1);
+            summary.Gaps = counts->integer(2);
+        }
+        summary.Last = firstDateTime(*connection_->query(kRecordsBefore, {summary.Id, summary.Readouts + 1}));
+        summary.First = firstDateTime(*connection_->query(kRecordsFrom, {summary.Id, std::int64_t{1}}));
+    }
+    return sites;
+}
+
+std::optional<SiteSummary> HistoryStore::site(const std::string& name)
+{
+    for (auto& summary : sites()) {
+        if (summary.Name == name)
+            return summary;
+    }
+    return std::nullopt;
+}
+
+std::vector<ReadoutSummary> HistoryStore::readouts(std::int64_t siteId)
+{
+    std::vector<ReadoutSummary> readouts;
+    const auto rows = connection_->query(kReadouts, {siteId});
+    while (rows->next())
+        readouts.push_back(readoutOf(*rows));
+    return readouts;
+}
+
+void HistoryStore::forEachRecord(std::int64_t siteId, const HistoryFilter& filter,
+                                 const std::function<void(const HistoryRecord&)>& visit)
+{
+    const auto optional = [](const auto& value) { return value ? SqlValue(std::int64_t{*value}) : SqlValue(SqlNull{}); };
+    const auto rows = connection_->query(kRecordsNewestFirst,
+                                         {siteId, optional(filter.FromDay), optional(filter.ToDay),
+                                          optional(filter.Entry), std::int64_t{kLastEntryEventCode}});
+    HistoryRecord record;
+    while (rows->next()) {
+        record.Readout = rows->integer(0);
+        record.Seq = rows->integer(1);
+        record.Slot = RingOffset::atByte(rows->integer(2));
+        record.Record = recordOf(rows->bytes(3));
+        visit(record);
+    }
+}
+
+std::vector<HistoryGap> HistoryStore::gaps(std::int64_t siteId)
+{
+    std::vector<HistoryGap> gaps;
+    {
+        const auto rows = connection_->query(kGapReadouts, {siteId});
+        while (rows->next())
+            {
+            HistoryGap gap;
+            gap.AfterSeq = rows->integer(1);
+            gap.Readout = rows->integer(0);
+            gaps.push_back(std::move(gap));
+        }
+    }
+    for (auto& gap : gaps) {
+        gap.From = firstDateTime(*connection_->query(kRecordsBefore, {siteId, gap.Readout}));
+        gap.To = firstDateTime(*connection_->query(kRecordsFrom, {siteId, gap.Readout}));
+    }
+    return gaps;
+}
+
+void HistoryStore::forEachReadoutBytes(
+    std::int64_t siteId, const std::function<void(const ReadoutSummary&, std::span<const std::uint8_t>)>& visit)
+{
+    const auto rows = connection_->query(kReadoutBytes, {siteId});
+    while (rows->next())
+        visit(readoutOf(*rows), rows->bytes(8));
+}
+
+}  // namespace ortin::history
+
+namespace ortin::history {
+
+namespace {
+
+struct StoredReadout {
+    std::int64_t Id = 0;
+    std::int64_t Position = 0;
+    JoinKind Joined = JoinKind::First;
+    std::int64_t NewRecords = 0;
+    std::int64_t FirstSeq = 0;
+    std::string FileName;
+};
+
+}  // namespace
+
+std::vector<VerifyFinding> HistoryStore::verify()
+{
+    SqlConnection& db = *connection_;
+    Transaction read(db, Transaction::Kind::Read);
+    std::vector<VerifyFinding> findings;
+    for (auto& detail : db.integrityFindings())
+        findings.push_back(VerifyFinding{VerifyFinding::Kind::Integrity, {}, 0, {}, std::move(detail)});
+
+    for (const auto& site : sites()) {
+        std::vector<StoredReadout> stored;
+        std::vector<ReadoutRing> rings;
+        {
+            const auto rows = db.query(kReadoutsAdded, {site.Id});
+            while (rows->next()) {
+                StoredReadout readout{rows->integer(0), rows->integer(1), joinedOf(rows->text(3)), rows->integer(4),
+                                      rows->integer(5), std::string(rows->text(8))};
+                const SqlBytes bytes = rows->bytes(6);
+                const auto finding = [&](VerifyFinding::Kind kind) {
+                    findings.push_back(VerifyFinding{kind, site.Name, readout.Position, readout.FileName, {}});
+                };
+                if (hexSha256(bytes) != rows->text(2))
+                    finding(VerifyFinding::Kind::BytesDiffer);
+                if (static_cast<std::int64_t>(bytes.size()) != rows->integer(7))
+                    finding(VerifyFinding::Kind::SizeDiffers);
+                rings.push_back(ringOf(bytes, rows->text(2)));
+                stored.push_back(std::move(readout));
+            }
+        }
+
+        const auto merged = MergeInMemory(rings);
+        std::int64_t firstSeq = 0;
+        for (std::size_t place = 0; place < merged.size(); ++place) {
+            const StoredReadout& readout = stored[merged[place].Added];
+            const Join& join = merged[place].Joined;
+            const auto finding = [&](VerifyFinding::Kind kind) {
+                findings.push_back(VerifyFinding{kind, site.Name, readout.Position, readout.FileName, {}});
+            };
+            if (readout.Position != static_cast<std::int64_t>(place) + 1)
+                finding(VerifyFinding::Kind::PlaceDiffers);
+            if (readout.Joined != join.Kind)
+                finding(VerifyFinding::Kind::JoinDiffers);
+            if (readout.FirstSeq != firstSeq)
+                finding(VerifyFinding::Kind::SeqDiffers);
+            firstSeq += readout.NewRecords;
+
+            std::vector<SlotRecord> records;
+            bool numbered = true;
+            {
+                const auto rows = db.query(kRecordsOfReadout, {readout.Id});
+                while (rows->next()) {
+                    numbered = numbered && rows->integer(0) == static_cast<std::int64_t>(records.size()) + 1;
+                    records.push_back(SlotRecord{RingOffset::atByte(rows->integer(1)), recordOf(rows->bytes(2))});
+                }
+            }
+            if (!numbered || records != join.NewRecords
+                || readout.NewRecords != static_cast<std::int64_t>(records.size()))
+                finding(VerifyFinding::Kind::RecordsDiffer);
+        }
+    }
+    read.commit();
+    return findings;
+}
+
+}  // namespace ortin::history

@@ -1,0 +1,151 @@
+#pragma once
+// A store of site histories: every readout of a site kept whole, and the site's
+// history merged from them (history_merge.h), on any engine behind SqlConnection.
+//
+// Adding a readout is one transaction: the readout is stored with the records it
+// brings, or nothing is. Readers see the store before or after a readout, never half.
+
+#include "history_merge.h"
+#include "sql_connection.h"
+
+// Std
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace ortin::history {
+
+// What adding one readout did.
+struct AddOutcome {
+    enum class Kind {
+        First,          // the site's first readout
+        Continues,      // NewRecords new records
+        NothingNew,     // its records are all in the history already
+        Gap,            // NewRecords records after a gap
+        AlreadyStored,  // the same file (SHA-256) is one of the site's readouts
+    };
+    Kind Outcome = Kind::First;
+    std::int64_t NewRecords = 0;
+    // Taken before readouts already stored: it went in before them.
+    bool BeforeLater = false;
+    // Gap: the history's newest record before the gap that has a valid date-time, and
+    // the readout's oldest record that has one; none where there is no such record.
+    std::optional<ArchiveRecord> GapFrom;
+    std::optional<ArchiveRecord> GapTo;
+    // Other sites that hold the same file already.
+    std::vector<std::string> AlsoAt;
+};
+
+struct SiteSummary {
+    std::int64_t Id = 0;
+    std::string Name;
+    std::int64_t Readouts = 0;
+    std::int64_t Records = 0;
+    std::int64_t Gaps = 0;
+    // The oldest and the newest record of the history that have a valid date-time.
+    std::optional<ArchiveRecord> First;
+    std::optional<ArchiveRecord> Last;
+};
+
+struct ReadoutSummary {
+    std::int64_t Number = 0;  // its place in the taken order, 1 first
+    std::string Sha256;
+    std::string FileName;     // as given when it was added
+    std::int64_t FileBytes = 0;
+    std::string AddedAt;      // "YYYY-MM-DDThh:mm:ssZ"
+    JoinKind Joined = JoinKind::First;
+    std::int64_t NewRecords = 0;
+    std::int64_t FirstSeq = 0;  // the seq of its first new record minus 1
+};
+
+// Which records a listing gives. Days are YYYYMMDD; a record without a real calendar
+// date is left out once either day is given. Entry: the window's entry-number rule.
+struct HistoryFilter {
+    std::optional<std::int64_t> FromDay;
+    std::optional<std::int64_t> ToDay;
+    std::optional<std::int32_t> Entry;
+    bool byDate() const { return FromDay || ToDay; }
+};
+
+struct HistoryRecord {
+    std::int64_t Seq = 0;      // place in the history, oldest 1
+    std::int64_t Readout = 0;  // the readout that first brought it (its Number)
+    RingOffset Slot;
+    ArchiveRecord Record;
+};
+
+struct HistoryGap {
+    std::int64_t AfterSeq = 0;  // the seq of the last record before the gap
+    std::int64_t Readout = 0;   // the readout after the gap (its Number)
+    std::optional<ArchiveRecord> From;  // as AddOutcome's GapFrom and GapTo
+    std::optional<ArchiveRecord> To;
+};
+
+// One thing the check of a store found wrong.
+struct VerifyFinding {
+    enum class Kind {
+        Integrity,     // the engine's own check: Detail holds its words
+        BytesDiffer,   // a readout's bytes do not give its SHA-256
+        SizeDiffers,   // a readout's bytes are not as many as its recorded size
+        PlaceDiffers,  // a readout is not where a fresh merge puts it
+        JoinDiffers,   // a readout joins the one before otherwise than a fresh merge says
+        RecordsDiffer, // the records a readout brings differ from a fresh merge's
+        SeqDiffers,    // a readout's first seq does not follow from the ones before it
+    };
+    Kind What = Kind::Integrity;
+    std::string Site;
+    std::int64_t Readout = 0;  // its Number; 0 for Integrity
+    std::string FileName;
+    std::string Detail;
+    friend bool operator==(const VerifyFinding&, const VerifyFinding&) = default;
+};
+
+// YYYYMMDD of a written record (neither blank nor incorrect) whose date bytes name a day
+// of the calendar (calendar_day.h); none otherwise.
+std::optional<std::int64_t> RecordDay(const ArchiveRecord& record);
+
+class HistoryStore {
+public:
+    // A store over `connection`, whose schema must be current (see store_schema.h).
+    explicit HistoryStore(std::unique_ptr<SqlConnection> connection);
+
+    SqlConnection& connection() { return *connection_; }
+
+    // Adds a readout of `site` (created at its first readout): `bytes` is the whole
+    // file, `fileName` the name it was given as, `addedAt` the moment
+    // ("YYYY-MM-DDThh:mm:ssZ"). The bytes must load as an archive that is not empty.
+    // Throws SqlError; then nothing of it is stored.
+    AddOutcome add(const std::string& site, const std::string& fileName, std::span<const std::uint8_t> bytes,
+                   const std::string& addedAt);
+
+    std::vector<SiteSummary> sites();
+    std::optional<SiteSummary> site(const std::string& name);
+    std::vector<ReadoutSummary> readouts(std::int64_t siteId);
+
+    // The listings below read what they find; a caller that lists several of them
+    // together holds a read transaction around them (sql_connection.h).
+
+    // The records of the site's history that pass `filter`, newest first.
+    void forEachRecord(std::int64_t siteId, const HistoryFilter& filter,
+                       const std::function<void(const HistoryRecord&)>& visit);
+    // The gaps of the site's history, newest first.
+    std::vector<HistoryGap> gaps(std::int64_t siteId);
+
+    // The stored bytes of each readout of the site, in the taken order.
+    void forEachReadoutBytes(std::int64_t siteId,
+                             const std::function<void(const ReadoutSummary&, std::span<const std::uint8_t>)>& visit);
+
+    // The engine's own check, every readout's bytes against its SHA-256 and size, and
+    // every site's history against a fresh merge of its readouts in the order they
+    // were added. Empty when all is sound.
+    std::vector<VerifyFinding> verify();
+
+private:
+    std::unique_ptr<SqlConnection> connection_;
+};
+
+}  // namespace ortin::history

@@ -1,0 +1,39 @@
+#include "sql_connection.h"
+
+namespace ortin::history {
+
+std::int64_t QueryInteger(SqlConnection& connection, std::string_view sql, std::initializer_list<SqlValue> values,
+                          std::int64_t fallback)
+{
+    const auto rows = connection.query(sql, values);
+    if (!rows->next() || rows->isNull(0))
+        return fallback;
+    return rows->integer(0);
+}
+
+Transaction::Transaction(SqlConnection& connection, Kind kind) : connection_(connection)
+{
+    if (kind == Kind::Write)
+        connection_.beginWrite();
+    else
+        connection_.beginRead();
+}
+
+Transaction::~Transaction()
+{
+    if (!open_)
+        return;
+    try {
+        connection_.rollback();
+    } catch (...) {
+        // The connection is gone or the transaction ended with it: nothing was committed.
+    }
+}
+
+void Transaction::commit()
+{
+    connection_.commit();
+    open_ = false;
+}
+
+}  // namespace ortin::history

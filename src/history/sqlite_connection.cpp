@@ -1,0 +1,288 @@
+#include "sqlite_connection.h"
+
+// lib
+#include <sqlite3.h>
+
+// Std
+#include <cctype>
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace ortin::history {
+
+namespace {
+
+SqlError::Kind kindOf(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_FORMAT:
+        return SqlError::Kind::NotAStore;
+    case SQLITE_READONLY:
+        return SqlError::Kind::ReadOnly;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return SqlError::Kind::Busy;
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return SqlError::Kind::CannotOpen;
+    default:
+        return SqlError::Kind::Failed;
+    }
+}
+
+[[noreturn]] void fail(sqlite3* db, int code)
+{
+    const char* message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+    throw SqlError(kindOf(code), message != nullptr ? message : sqlite3_errstr(code));
+}
+
+// The statements are written with PostgreSQL's numbered parameters, $1, $2 ...;
+// SQLite numbers them as ?1, ?2 ... The statements are the program's own constants.
+std::string numberedForSqlite(std::string_view sql)
+{
+    std::string out(sql);
+    for (std::size_t i = 0; i + 1 < out.size(); ++i) {
+        if (out[i] == '$' && std::isdigit(static_cast<unsigned char>(out[i + 1])) != 0)
+            out[i] = '?';
+    }
+    return out;
+}
+
+class SqliteConnection;
+
+class SqliteRows final : public SqlRows {
+public:
+    SqliteRows(sqlite3* db, sqlite3_stmt* statement, bool owned)
+        : db_(db), statement_(statement), owned_(owned)
+    {
+    }
+    ~SqliteRows() override
+    {
+        if (owned_)
+            sqlite3_finalize(statement_);
+        else {
+            sqlite3_reset(statement_);
+            sqlite3_clear_bindings(statement_);
+        }
+    }
+    SqliteRows(const SqliteRows&) = delete;
+    SqliteRows& operator=(const SqliteRows&) = delete;
+
+    bool next() override
+    {
+        if (done_)
+            return false;
+        const int code = sqlite3_step(statement_);
+        if (code == SQLITE_ROW)
+            return true;
+        done_ = true;
+        if (code == SQLITE_DONE)
+            return false;
+        fail(db_, code);
+    }
+    bool isNull(int column) const override { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
+    std::int64_t integer(int column) const override { return sqlite3_column_int64(statement_, column); }
+    std::string_view text(int column) const override
+    {
+        const auto* data = sqlite3_column_text(statement_, column);
+        const int size = sqlite3_column_bytes(statement_, column);
+        if (data == nullptr)
+            return {};
+        return {reinterpret_cast<const char*>(data), static_cast<std::size_t>(size)};
+    }
+    SqlBytes bytes(int column) const override
+    {
+        const auto* data = sqlite3_column_blob(statement_, column);
+        const int size = sqlite3_column_bytes(statement_, column);
+        if (data == nullptr)
+            return {};
+        return {static_cast<const std::uint8_t*>(data), static_cast<std::size_t>(size)};
+    }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* statement_;
+    bool owned_;
+    bool done_ = false;
+};
+
+class SqliteConnection final : public SqlConnection {
+public:
+    explicit SqliteConnection(sqlite3* db) : db_(db) {}
+    ~SqliteConnection() override
+    {
+        for (auto& [sql, statement] : statements_)
+            sqlite3_finalize(statement);
+        sqlite3_close_v2(db_);
+    }
+    SqliteConnection(const SqliteConnection&) = delete;
+    SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+    Engine engine() const override { return Engine::Sqlite; }
+    sqlite3* handle() const { return db_; }
+
+    void execute(std::string_view sql) override
+    {
+        const std::string text(sql);
+        char* message = nullptr;
+        const int code = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &message);
+        if (code != SQLITE_OK) {
+            const std::string what = message != nullptr ? message : sqlite3_errstr(code);
+            sqlite3_free(message);
+            throw SqlError(kindOf(code), what);
+        }
+    }
+
+    std::unique_ptr<SqlRows> query(std::string_view sql, std::initializer_list<SqlValue> values) override
+    {
+        auto [statement, owned] = prepared(sql);
+        auto rows = std::make_unique<SqliteRows>(db_, statement, owned);
+        bind(statement, values);
+        return rows;
+    }
+
+    std::int64_t change(std::string_view sql, std::initializer_list<SqlValue> values) override
+    {
+        auto rows = query(sql, values);
+        while (rows->next()) {
+        }
+        return sqlite3_changes64(db_);
+    }
+
+    void beginRead() override { execute("BEGIN DEFERRED"); }
+    void beginWrite() override { execute("BEGIN IMMEDIATE"); }
+    void commit() override { execute("COMMIT"); }
+    void rollback() override
+    {
+        if (sqlite3_get_autocommit(db_) == 0)
+            execute("ROLLBACK");
+    }
+    // BEGIN IMMEDIATE holds the whole file for one writer: a site needs no lock of its own.
+    void lockSite(std::int64_t) override {}
+
+    bool canWrite() override { return sqlite3_db_readonly(db_, "main") == 0 && walReady_; }
+    bool hasTables() override
+    {
+        return QueryInteger(*this, "SELECT count(*) FROM sqlite_schema WHERE type = 'table'", {}) > 0;
+    }
+    std::vector<std::string> integrityFindings() override
+    {
+        std::vector<std::string> findings;
+        const auto rows = query("PRAGMA integrity_check", {});
+        while (rows->next()) {
+            if (rows->text(0) != "ok")
+                findings.emplace_back(rows->text(0));
+        }
+        return findings;
+    }
+    void markWalReady(bool ready) { walReady_ = ready; }
+
+    int schemaVersion() override
+    {
+        return static_cast<int>(QueryInteger(*this, "PRAGMA user_version", {}));
+    }
+    void setSchemaVersion(int version) override
+    {
+        // A pragma takes no bound value; the version is the program's own number.
+        execute("PRAGMA user_version = " + std::to_string(version));
+    }
+    std::string schemaSql(std::string_view sql) const override
+    {
+        std::string out(sql);
+        replaceAll(out, "@ID@", "INTEGER PRIMARY KEY");
+        replaceAll(out, "@BYTES@", "BLOB");
+        replaceAll(out, "@CLUSTERED@", " WITHOUT ROWID");
+        return out;
+    }
+
+private:
+    static void replaceAll(std::string& text, std::string_view from, std::string_view to)
+    {
+        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+    }
+
+    // The statement prepared once and kept; a second one while the kept one is still
+    // being read is prepared for that use alone.
+    std::pair<sqlite3_stmt*, bool> prepared(std::string_view sql)
+    {
+        auto found = statements_.find(sql);
+        if (found != statements_.end() && sqlite3_stmt_busy(found->second) == 0)
+            return {found->second, false};
+        const std::string text = numberedForSqlite(sql);
+        sqlite3_stmt* statement = nullptr;
+        const int code = sqlite3_prepare_v3(db_, text.c_str(), static_cast<int>(text.size()),
+                                            SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+        if (code != SQLITE_OK)
+            fail(db_, code);
+        if (found != statements_.end())
+            return {statement, true};
+        statements_.emplace(std::string(sql), statement);
+        return {statement, false};
+    }
+
+    void bind(sqlite3_stmt* statement, std::initializer_list<SqlValue> values)
+    {
+        int index = 1;
+        for (const auto& value : values) {
+            int code = SQLITE_OK;
+            if (const auto* number = std::get_if<std::int64_t>(&value))
+                code = sqlite3_bind_int64(statement, index, *number);
+            else if (const auto* text = std::get_if<std::string_view>(&value))
+                code = sqlite3_bind_text64(statement, index, text->data(), text->size(), SQLITE_TRANSIENT,
+                                           SQLITE_UTF8);
+            else if (const auto* bytes = std::get_if<SqlBytes>(&value))
+                code = sqlite3_bind_blob64(statement, index, bytes->empty() ? "" : static_cast<const void*>(bytes->data()),
+                                           bytes->size(), SQLITE_TRANSIENT);
+            else
+                code = sqlite3_bind_null(statement, index);
+            if (code != SQLITE_OK)
+                fail(db_, code);
+            ++index;
+        }
+    }
+
+    sqlite3* db_;
+    bool walReady_ = false;
+    std::map<std::string, sqlite3_stmt*, std::less<>> statements_;
+};
+
+}  // namespace
+
+std::unique_ptr<SqlConnection> OpenSqlite(const std::string& path, SqliteOpen mode)
+{
+    const int flags = mode == SqliteOpen::Write ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
+    sqlite3* db = nullptr;
+    const int code = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_EXRESCODE, nullptr);
+    if (code != SQLITE_OK) {
+        const std::string message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+        sqlite3_close_v2(db);
+        throw SqlError(SqlError::Kind::CannotOpen, message);
+    }
+    auto connection = std::make_unique<SqliteConnection>(db);
+    sqlite3_busy_timeout(db, kBusyWaitMs);
+    sqlite3_extended_result_codes(db, 1);
+    // Reading the schema here tells a file that is not a database at once.
+    connection->execute("PRAGMA foreign_keys = ON");
+    connection->schemaVersion();
+    if (mode == SqliteOpen::Write && sqlite3_db_readonly(db, "main") == 0) {
+        // A folder that cannot take the journal beside the file leaves the store
+        // readable only.
+        try {
+            const auto journal = connection->query("PRAGMA journal_mode = WAL", {});
+            // A database in memory (":memory:", for checks) keeps its journal there.
+            const std::string_view journalMode = journal->next() ? journal->text(0) : std::string_view();
+            connection->markWalReady(journalMode == "wal" || journalMode == "memory");
+        } catch (const SqlError&) {
+            connection->markWalReady(false);
+        }
+        connection->execute("PRAGMA synchronous = FULL");
+    }
+    return connection;
+}
+
+}  // namespace ortin::history

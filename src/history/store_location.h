@@ -1,0 +1,36 @@
+#pragma once
+// Where a store is: an SQLite file, or a PostgreSQL server named by a connection URI.
+
+// Std
+#include <string>
+
+namespace ortin::history {
+
+enum class StoreKind { SqliteFile, PostgresUri };
+
+struct StoreLocation {
+    StoreKind Kind = StoreKind::SqliteFile;
+    std::string Target;     // the file's path, or the URI as given
+    bool Default = false;   // the file under the user's data folder, no store named
+    friend bool operator==(const StoreLocation&, const StoreLocation&) = default;
+};
+
+// The file name of the default store under the data folder.
+inline constexpr const char* kDefaultStoreName = "ortin4doc/history.sqlite";
+
+// The store named by `given` (an --store option; empty when none), else by the
+// environment's ORTIN4HISTORY_STORE (`fromEnvironment`, empty when unset), else the
+// default file $XDG_DATA_HOME/ortin4doc/history.sqlite, with ~/.local/share for an
+// unset or relative XDG_DATA_HOME. A text that starts with "postgresql://" or
+// "postgres://" is a server; anything else a file.
+StoreLocation LocateStore(const std::string& given, const std::string& fromEnvironment,
+                          const std::string& xdgDataHome, const std::string& home);
+
+// The same from this process's environment.
+StoreLocation LocateStore(const std::string& given);
+
+// The store as messages name it: a file's path; a URI with its password, in the
+// user part or as a "password" parameter, replaced by "***".
+std::string StoreDisplayName(const StoreLocation& location);
+
+}  // namespace ortin::history

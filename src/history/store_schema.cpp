@@ -1,0 +1,91 @@
+#include "store_schema.h"
+
+// Std
+#include <array>
+#include <string_view>
+
+namespace ortin::history {
+
+namespace {
+
+// Step n brings a store from version n - 1 to version n.
+//
+// sites:    one row per site, by its name as the user gives it.
+// readouts: every readout whole (its bytes, SHA-256, name as given, size, when it was
+//           added) and its place in the site's history: `position` in the order the
+//           readouts were taken (1 first), `joined` how it joins the one before
+//           ('first', 'continues', 'nothing_new', 'gap'), `new_records` how many
+//           records it brings, `first_seq` how many records of the history come
+//           before them. A file is stored once per site.
+// records:  the records a readout brings, `idx` 1.. oldest first; a record's place in
+//           the history (seq) is its readout's first_seq + idx. `slot` is its byte
+//           offset in the readout's ring, `bytes` its eight bytes as read; `code`,
+//           `entry` and `day` (YYYYMMDD of a real calendar date, else null) serve
+//           the filters.
+constexpr std::array<std::string_view, kSchemaVersion> kSteps = {
+    R"(
+CREATE TABLE sites (
+  id @ID@,
+  name TEXT NOT NULL UNIQUE
+);
+CREATE TABLE readouts (
+  id @ID@,
+  site_id BIGINT NOT NULL REFERENCES sites (id),
+  sha256 TEXT NOT NULL,
+  file_name TEXT NOT NULL,
+  file_bytes BIGINT NOT NULL,
+  bytes @BYTES@ NOT NULL,
+  added_at TEXT NOT NULL,
+  position BIGINT NOT NULL,
+  joined TEXT NOT NULL,
+  new_records BIGINT NOT NULL,
+  first_seq BIGINT NOT NULL,
+  UNIQUE (site_id, sha256)
+);
+CREATE INDEX readouts_by_position ON readouts (site_id, position);
+CREATE INDEX readouts_by_sha256 ON readouts (sha256);
+CREATE TABLE records (
+  readout_id BIGINT NOT NULL REFERENCES readouts (id),
+  idx BIGINT NOT NULL,
+  site_id BIGINT NOT NULL REFERENCES sites (id),
+  slot BIGINT NOT NULL,
+  bytes @BYTES@ NOT NULL,
+  code BIGINT NOT NULL,
+  entry BIGINT NOT NULL,
+  day BIGINT,
+  PRIMARY KEY (readout_id, idx)
+)@CLUSTERED@;
+CREATE INDEX records_by_day ON records (site_id, day);
+)",
+};
+
+}  // namespace
+
+SchemaState StateOfSchema(SqlConnection& connection)
+{
+    const int version = connection.schemaVersion();
+    if (version > kSchemaVersion)
+        return SchemaState::Newer;
+    if (version == kSchemaVersion)
+        return SchemaState::Current;
+    if (version > 0)
+        return SchemaState::Older;
+    return connection.hasTables() ? SchemaState::Foreign : SchemaState::None;
+}
+
+void UpgradeSchema(SqlConnection& connection)
+{
+    for (;;) {
+        Transaction step(connection, Transaction::Kind::Write);
+        // Read inside the writer's transaction: another writer may have made a step
+        // while this one waited for the store.
+        const int version = connection.schemaVersion();
+        if (version >= kSchemaVersion)
+            return;
+        connection.execute(connection.schemaSql(kSteps[static_cast<std::size_t>(version)]));
+        connection.setSchemaVersion(version + 1);
+        step.commit();
+    }
+}
+
+}  // namespace ortin::history

@@ -1,0 +1,51 @@
+#pragma once
+// The command line of ortin4history: a subcommand and its options, read and checked.
+// Every message is Russian; the caller prints it with the short help and exits 2.
+
+#include "history_store.h"
+
+// Std
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ortin::historycli {
+
+enum class Command { Add, Sites, Readouts, Report, Export, Verify, Init };
+enum class Format { Text, Csv, Json };
+enum class Encoding { Utf8, Cp1251 };
+
+struct HistoryOptions {
+    Command What = Command::Sites;
+    std::string Store;               // --store; empty: the environment's or the default
+    std::string Site;                // --site (add, readouts, report, export)
+    std::vector<std::string> Files;  // add: the readouts as given; "-" is standard input
+    history::HistoryFilter Filter;   // report: --from, --to (as YYYYMMDD), --entry
+    std::string FromText;            // --from and --to as typed, for the caption
+    std::string ToText;
+    Format OutputFormat = Format::Text;
+    Encoding OutputEncoding = Encoding::Utf8;
+    std::optional<std::string> Output;  // -o: report into a file ("-" standard output); export: the folder
+};
+
+struct ParsedHistoryLine {
+    enum class Kind { Run, Help, Version, UsageError };
+    Kind Outcome = Kind::UsageError;
+    HistoryOptions Options;
+    std::string Error;  // Russian, for UsageError
+};
+
+// Reads the arguments after the program's name. --help (-h) anywhere wins over
+// everything else, then --version. A subcommand is required; options that the
+// subcommand does not take, a missing --site, a date that is not a day of the
+// calendar ("DD.MM.YY", 20YY), an entry outside 1..255, --from after --to are usage
+// errors. --store may stand before or after the subcommand.
+ParsedHistoryLine ParseHistoryCommandLine(const std::vector<std::string>& args);
+
+std::string_view HistoryHelpText();
+std::string_view HistoryShortHelpText();
+std::string HistoryVersionText();
+
+}  // namespace ortin::historycli

@@ -1,0 +1,414 @@
+#include "history_outputs.h"
+
+#include "cli_messages.h"
+#include "output_formats.h"
+#include "record_texts.h"
+#include "report_text.h"
+#include "table_texts.h"
+
+// Std
+#include <array>
+#include <charconv>
+#include <limits>
+#include <memory>
+
+namespace ortin::historycli {
+
+namespace {
+
+using history::HistoryGap;
+using history::HistoryRecord;
+using history::JoinKind;
+
+constexpr std::string_view kCrLf = "\r\n";
+constexpr std::string_view kJsonNull = "null";
+constexpr std::size_t kPieceBytes = 1 << 16;
+constexpr std::string_view kReportCsvHeader =
+    "site,seq,readout,archive,offset,code,event,entry,time,date,entry_number,entry_kind,datetime";
+constexpr std::string_view kGapWord = "пропуск";
+constexpr std::string_view kOpenEnd = "..";
+
+void appendNumber(std::string& out, std::int64_t value)
+{
+    std::array<char, 24> digits{};
+    const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+    out.append(digits.data(), result.ptr);
+}
+
+std::string windowDateTime(const std::optional<ArchiveRecord>& record)
+{
+    return record ? FormatRecordDateTime(*record) : std::string("?");
+}
+
+void appendIso(std::string& out, const std::optional<ArchiveRecord>& record, std::string_view none)
+{
+    if (!record || !AppendIsoDateTime(out, *record))
+        out += none;
+}
+
+void appendJsonIso(std::string& json, const std::optional<ArchiveRecord>& record)
+{
+    std::string iso;
+    if (record && AppendIsoDateTime(iso, *record))
+        cli::AppendJsonString(json, iso);
+    else
+        json += kJsonNull;
+}
+
+std::string csvField(std::string_view text) { return cli::CsvField(cli::ValidUtf8(text)); }
+
+void appendJsonPair(std::string& json, std::string_view key, std::string_view text)
+{
+    json += '"';
+    json += key;
+    json += "\":";
+    cli::AppendJsonString(json, text);
+}
+
+void appendJsonNumber(std::string& json, std::string_view key, std::int64_t value)
+{
+    json += '"';
+    json += key;
+    json += "\":";
+    appendNumber(json, value);
+}
+
+std::optional<std::int64_t> dayOf(const std::optional<ArchiveRecord>& record)
+{
+    return record ? history::RecordDay(*record) : std::nullopt;
+}
+
+}  // namespace
+
+std::string HistoryCaption(const std::string& site, const HistoryOptions& options)
+{
+    std::string caption = "История объекта " + cli::ShownPath(site);
+    if (!options.FromText.empty())
+        caption += "  с " + options.FromText;
+    if (!options.ToText.empty())
+        caption += "  по " + options.ToText;
+    if (options.Filter.Entry)
+        caption += " вход № " + std::to_string(*options.Filter.Entry);
+    return caption;
+}
+
+std::string GapText(const std::optional<ArchiveRecord>& from, const std::optional<ArchiveRecord>& to)
+{
+    return "кольцо архива прошло круг между считываниями: события между " + windowDateTime(from) + " и "
+        + windowDateTime(to) + " могли быть потеряны";
+}
+
+bool GapInRange(const HistoryGap& gap, const history::HistoryFilter& filter)
+{
+    if (!filter.byDate())
+        return true;
+    const auto from = dayOf(gap.From);
+    const auto to = dayOf(gap.To);
+    if (filter.ToDay && from && *from > *filter.ToDay)
+        return false;
+    if (filter.FromDay && to && *to < *filter.FromDay)
+        return false;
+    return true;
+}
+
+HistoryReportWriter::HistoryReportWriter(Format format, std::string site, std::string caption,
+                                         std::map<std::int64_t, std::string> archives, std::vector<HistoryGap> gaps,
+                                         OutputPiece out)
+    : format_(format), site_(std::move(site)), siteField_(csvField(site_)), archives_(std::move(archives)),
+      gaps_(std::move(gaps)), out_(std::move(out))
+{
+    switch (format_) {
+    case Format::Text:
+        text_.emplace(caption, TableHeaderCells());
+        break;
+    case Format::Csv:
+        buffer_ += kReportCsvHeader;
+        buffer_ += kCrLf;
+        break;
+    case Format::Json:
+        buffer_ += '{';
+        appendJsonPair(buffer_, "site", site_);
+        buffer_ += ',';
+        appendJsonPair(buffer_, "caption", caption);
+        buffer_ += ",\"records\":[";
+        break;
+    }
+}
+
+const std::string& HistoryReportWriter::archive(std::int64_t readout)
+{
+    static const std::string none;
+    const auto found = archives_.find(readout);
+    return found != archives_.end() ? found->second : none;
+}
+
+void HistoryReportWriter::writeGap(const HistoryGap& gap)
+{
+    switch (format_) {
+    case Format::Text:
+        text_->line("-- " + GapText(gap.From, gap.To) + " --");
+        break;
+    case Format::Csv:
+        buffer_ += siteField_;
+        buffer_ += ",,";
+        appendNumber(buffer_, gap.Readout);
+        buffer_ += ',';
+        buffer_ += csvField(archive(gap.Readout));
+        buffer_ += ",,,";
+        buffer_ += kGapWord;
+        buffer_ += ",,,,,,";
+        appendIso(buffer_, gap.From, kOpenEnd);
+        buffer_ += '/';
+        appendIso(buffer_, gap.To, kOpenEnd);
+        buffer_ += kCrLf;
+        break;
+    case Format::Json:
+        break;  // the gaps follow the records as a list of their own
+    }
+}
+
+bool HistoryReportWriter::gapsDownTo(std::int64_t seq)
+{
+    while (nextGap_ < gaps_.size() && gaps_[nextGap_].AfterSeq >= seq)
+        writeGap(gaps_[nextGap_++]);
+    return flushIfFull();
+}
+
+bool HistoryReportWriter::record(const HistoryRecord& record)
+{
+    if (failed_)
+        return false;
+    gapsDownTo(record.Seq);
+    switch (format_) {
+    case Format::Text:
+        text_->record(record.Record);
+        break;
+    case Format::Csv:
+        buffer_ += siteField_;
+        buffer_ += ',';
+        appendNumber(buffer_, record.Seq);
+        buffer_ += ',';
+        appendNumber(buffer_, record.Readout);
+        buffer_ += ',';
+        buffer_ += csvField(archive(record.Readout));
+        buffer_ += ',';
+        cli::AppendCsvRecordFields(buffer_, record.Slot, record.Record);
+        buffer_ += kCrLf;
+        break;
+    case Format::Json:
+        buffer_ += firstRecord_ ? "{" : ",{";
+        appendJsonNumber(buffer_, "seq", record.Seq);
+        buffer_ += ',';
+        appendJsonNumber(buffer_, "readout", record.Readout);
+        buffer_ += ',';
+        appendJsonPair(buffer_, "archive", archive(record.Readout));
+        buffer_ += ',';
+        cli::AppendJsonRecordFields(buffer_, record.Slot, record.Record);
+        buffer_ += '}';
+        break;
+    }
+    firstRecord_ = false;
+    return flushIfFull();
+}
+
+bool HistoryReportWriter::flushIfFull()
+{
+    const std::size_t written = text_ ? text_->lines().size() : buffer_.size();
+    if (failed_ || written < kPieceBytes)
+        return !failed_;
+    return flush();
+}
+
+bool HistoryReportWriter::flush()
+{
+    failed_ = !out_(text_ ? text_->lines() : std::string_view(buffer_));
+    if (text_)
+        text_->clear();
+    buffer_.clear();
+    return !failed_;
+}
+
+bool HistoryReportWriter::finish()
+{
+    if (failed_)
+        return false;
+    gapsDownTo(std::numeric_limits<std::int64_t>::min());
+    if (format_ == Format::Json) {
+        buffer_ += "],\"gaps\":[";
+        bool first = true;
+        for (const auto& gap : gaps_) {
+            buffer_ += first ? "{" : ",{";
+            first = false;
+            appendJsonNumber(buffer_, "after_seq", gap.AfterSeq);
+            buffer_ += ',';
+            appendJsonNumber(buffer_, "readout", gap.Readout);
+            buffer_ += ",\"from\":";
+            appendJsonIso(buffer_, gap.From);
+            buffer_ += ",\"to\":";
+            appendJsonIso(buffer_, gap.To);
+            buffer_ += '}';
+        }
+        buffer_ += "]}\n";
+    }
+    return flush();
+}
+
+std::string_view JoinWord(JoinKind kind)
+{
+    switch (kind) {
+    case JoinKind::First:
+        return "first";
+    case JoinKind::Continues:
+        return "continues";
+    case JoinKind::NothingNew:
+        return "nothing_new";
+    case JoinKind::Gap:
+        break;
+    }
+    return "gap";
+}
+
+std::string_view JoinText(JoinKind kind)
+{
+    switch (kind) {
+    case JoinKind::First:
+        return "первое";
+    case JoinKind::Continues:
+        return "продолжает предыдущее";
+    case JoinKind::NothingNew:
+        return "нового нет";
+    case JoinKind::Gap:
+        break;
+    }
+    return "после пропуска";
+}
+
+std::string SitesText(const std::vector<history::SiteSummary>& sites)
+{
+    std::string text;
+    for (const auto& site : sites) {
+        text += site.Name;
+        text += "\tсчитываний: " + std::to_string(site.Readouts);
+        text += "\tзаписей: " + std::to_string(site.Records);
+        text += "\tс " + windowDateTime(site.First) + " по " + windowDateTime(site.Last);
+        text += "\tпропусков: " + std::to_string(site.Gaps);
+        text += '\n';
+    }
+    return text;
+}
+
+std::string SitesCsv(const std::vector<history::SiteSummary>& sites)
+{
+    std::string csv = "site,readouts,records,first,last,gaps\r\n";
+    for (const auto& site : sites) {
+        csv += csvField(site.Name);
+        csv += ',';
+        appendNumber(csv, site.Readouts);
+        csv += ',';
+        appendNumber(csv, site.Records);
+        csv += ',';
+        appendIso(csv, site.First, "");
+        csv += ',';
+        appendIso(csv, site.Last, "");
+        csv += ',';
+        appendNumber(csv, site.Gaps);
+        csv += kCrLf;
+    }
+    return csv;
+}
+
+std::string SitesJson(const std::vector<history::SiteSummary>& sites)
+{
+    std::string json = "{\"sites\":[";
+    bool first = true;
+    for (const auto& site : sites) {
+        json += first ? "{" : ",{";
+        first = false;
+        appendJsonPair(json, "site", site.Name);
+        json += ',';
+        appendJsonNumber(json, "readouts", site.Readouts);
+        json += ',';
+        appendJsonNumber(json, "records", site.Records);
+        json += ",\"first\":";
+        appendJsonIso(json, site.First);
+        json += ",\"last\":";
+        appendJsonIso(json, site.Last);
+        json += ',';
+        appendJsonNumber(json, "gaps", site.Gaps);
+        json += '}';
+    }
+    json += "]}\n";
+    return json;
+}
+
+std::string ReadoutsText(const std::string& site, const std::vector<history::ReadoutSummary>& readouts)
+{
+    std::string text = "Считывания объекта " + site + "\n";
+    for (const auto& readout : readouts) {
+        text += std::to_string(readout.Number);
+        text += '\t' + readout.FileName;
+        text += '\t' + readout.Sha256;
+        text += '\t' + std::to_string(readout.FileBytes) + " байт";
+        text += "\tдобавлено " + readout.AddedAt;
+        text += '\t';
+        text += JoinText(readout.Joined);
+        text += "\tновых записей: " + std::to_string(readout.NewRecords);
+        text += '\n';
+    }
+    return text;
+}
+
+std::string ReadoutsCsv(const std::string& site, const std::vector<history::ReadoutSummary>& readouts)
+{
+    std::string csv = "site,readout,sha256,file_name,file_bytes,added_at,joined,new_records,first_seq\r\n";
+    const std::string siteField = csvField(site);
+    for (const auto& readout : readouts) {
+        csv += siteField;
+        csv += ',';
+        appendNumber(csv, readout.Number);
+        csv += ',' + readout.Sha256 + ',';
+        csv += csvField(readout.FileName);
+        csv += ',';
+        appendNumber(csv, readout.FileBytes);
+        csv += ',' + readout.AddedAt + ',';
+        csv += JoinWord(readout.Joined);
+        csv += ',';
+        appendNumber(csv, readout.NewRecords);
+        csv += ',';
+        appendNumber(csv, readout.FirstSeq);
+        csv += kCrLf;
+    }
+    return csv;
+}
+
+std::string ReadoutsJson(const std::string& site, const std::vector<history::ReadoutSummary>& readouts)
+{
+    std::string json = "{";
+    appendJsonPair(json, "site", site);
+    json += ",\"readouts\":[";
+    bool first = true;
+    for (const auto& readout : readouts) {
+        json += first ? "{" : ",{";
+        first = false;
+        appendJsonNumber(json, "readout", readout.Number);
+        json += ',';
+        appendJsonPair(json, "sha256", readout.Sha256);
+        json += ',';
+        appendJsonPair(json, "file_name", readout.FileName);
+        json += ',';
+        appendJsonNumber(json, "file_bytes", readout.FileBytes);
+        json += ',';
+        appendJsonPair(json, "added_at", readout.AddedAt);
+        json += ',';
+        appendJsonPair(json, "joined", JoinWord(readout.Joined));
+        json += ',';
+        appendJsonNumber(json, "new_records", readout.NewRecords);
+        json += ',';
+        appendJsonNumber(json, "first_seq", readout.FirstSeq);
+        json += '}';
+    }
+    json += "]}\n";
+    return json;
+}
+
+}  // namespace ortin::historycli

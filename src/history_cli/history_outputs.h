@@ -1,0 +1,80 @@
+#pragma once
+// The forms of ortin4history's outputs: the report of a site's history as text, csv
+// or json, and the lists of sites and readouts. Each writer hands its output on in
+// pieces of whole lines, so a history of any length goes out without being held whole.
+
+#include "history_options.h"
+#include "history_store.h"
+#include "report_text.h"
+
+// Std
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ortin::historycli {
+
+// Takes the next piece of output; false when it could not be written.
+using OutputPiece = std::function<bool(std::string_view)>;
+
+// The report's caption: "История объекта NAME" (control characters shown escaped), then "  с DD.MM.YY" and
+// "  по DD.MM.YY" for --from and --to, and " вход № N" for --entry.
+std::string HistoryCaption(const std::string& site, const HistoryOptions& options);
+
+// A gap as the text report and add's message give it: "кольцо архива прошло круг …:
+// события между hh:mm:ss DD.MM.YY и hh:mm:ss DD.MM.YY могли быть потеряны" ("?" for an
+// end without a known date-time).
+std::string GapText(const std::optional<ArchiveRecord>& from, const std::optional<ArchiveRecord>& to);
+
+// Whether a gap is shown under the report's date range: always without one; with one,
+// when its span (an unknown end open) touches the range.
+bool GapInRange(const history::HistoryGap& gap, const history::HistoryFilter& filter);
+
+// Writes a report: the head, then records newest first and the gaps between them.
+class HistoryReportWriter {
+public:
+    // `archives`: each readout's file name by its number.
+    HistoryReportWriter(Format format, std::string site, std::string caption,
+                        std::map<std::int64_t, std::string> archives, std::vector<history::HistoryGap> gaps,
+                        OutputPiece out);
+    // False once the output failed; then nothing more is written.
+    bool record(const history::HistoryRecord& record);
+    bool finish();
+
+private:
+    bool flushIfFull();
+    bool flush();
+    bool gapsDownTo(std::int64_t seq);
+    void writeGap(const history::HistoryGap& gap);
+    const std::string& archive(std::int64_t readout);
+
+    Format format_;
+    std::string site_;
+    std::string siteField_;
+    std::map<std::int64_t, std::string> archives_;
+    std::vector<history::HistoryGap> gaps_;  // newest first
+    std::size_t nextGap_ = 0;
+    OutputPiece out_;
+    std::string buffer_;                        // csv and json
+    std::optional<ReportWriter> text_;          // the text report
+    bool firstRecord_ = true;
+    bool failed_ = false;
+};
+
+std::string SitesText(const std::vector<history::SiteSummary>& sites);
+std::string SitesCsv(const std::vector<history::SiteSummary>& sites);
+std::string SitesJson(const std::vector<history::SiteSummary>& sites);
+
+std::string ReadoutsText(const std::string& site, const std::vector<history::ReadoutSummary>& readouts);
+std::string ReadoutsCsv(const std::string& site, const std::vector<history::ReadoutSummary>& readouts);
+std::string ReadoutsJson(const std::string& site, const std::vector<history::ReadoutSummary>& readouts);
+
+// "first", "continues", "nothing_new", "gap": the json and csv words of a join; and
+// the Russian words of the text lists.
+std::string_view JoinWord(history::JoinKind kind);
+std::string_view JoinText(history::JoinKind kind);
+
+}  // namespace ortin::historycli

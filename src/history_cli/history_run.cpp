@@ -1,0 +1,500 @@
+#include "history_run.h"
+
+#include "history_outputs.h"
+
+#include "cli_messages.h"
+#include "output_file.h"
+
+// lib
+#include "archive_file.h"
+#include "file_access.h"
+#include "output_formats.h"
+#include "record_texts.h"
+#include "store_open.h"
+#include "utf8_path.h"
+
+// Std
+#include <array>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <system_error>
+
+namespace ortin::historycli {
+
+namespace {
+
+namespace fs = std::filesystem;
+using history::AddOutcome;
+using history::HistoryStore;
+using history::OpenFailure;
+using history::StoreAccess;
+
+constexpr std::string_view kPrefix = "ortin4history: ";
+constexpr std::string_view kStandardStream = "-";
+
+// "ortin4history: SUBJECT: message", the subject (a path, a site, a store) with its
+// control characters shown escaped, as ortin4report shows paths.
+std::string line(std::string_view subject, std::string_view message)
+{
+    std::string text(kPrefix);
+    text += cli::ShownPath(subject);
+    text += ": ";
+    text += message;
+    text += '\n';
+    return text;
+}
+
+std::string storeFailureText(OpenFailure failure, const std::string& reason)
+{
+    const auto withReason = [&](std::string text) { return reason.empty() ? text : text + ": " + reason; };
+    switch (failure) {
+    case OpenFailure::Missing:
+        return "хранилища нет (его создает первая команда add)";
+    case OpenFailure::CannotOpen:
+        return withReason("хранилище не удается открыть");
+    case OpenFailure::NotAStore:
+        return withReason("это не хранилище истории или оно повреждено");
+    case OpenFailure::Newer:
+        return "хранилище создано более новой версией программы; эта версия его не читает";
+    case OpenFailure::Older:
+        return "хранилище более старой версии, а обновить его нет прав";
+    case OpenFailure::ReadOnly:
+        return "хранилище доступно только для чтения, добавлять в него нельзя";
+    case OpenFailure::None:
+        break;
+    }
+    return withReason("хранилище не удается открыть");
+}
+
+std::string utcNow()
+{
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm parts{};
+    gmtime_r(&now, &parts);
+    std::array<char, 32> text{};
+    std::strftime(text.data(), text.size(), "%Y-%m-%dT%H:%M:%SZ", &parts);
+    return text.data();
+}
+
+struct ReadInput {
+    std::vector<std::uint8_t> Bytes;
+    FileFailure Failure = FileFailure::None;
+    bool TooLarge = false;
+};
+
+// Reads at most kMaxReadoutBytes and one byte more, to tell a larger input.
+ReadInput readInput(const std::string& typed, std::istream& in)
+{
+    ReadInput input;
+    input.Bytes.resize(kMaxReadoutBytes + 1);
+    std::size_t got = 0;
+    if (typed == kStandardStream) {
+        in.read(reinterpret_cast<char*>(input.Bytes.data()), static_cast<std::streamsize>(input.Bytes.size()));
+        got = static_cast<std::size_t>(in.gcount());
+        if (in.bad())
+            input.Failure = FileFailure::ReadError;
+    } else {
+        InputFile file = InputFile::open(typed, OpenMode::ReadOnly);
+        while (file.isOpen() && got < input.Bytes.size()) {
+            const std::size_t piece = file.read(std::span(input.Bytes).subspan(got));
+            if (piece == 0)
+                break;
+            got += piece;
+        }
+        input.Failure = file.failure();
+    }
+    input.TooLarge = got > kMaxReadoutBytes;
+    input.Bytes.resize(got);
+    return input;
+}
+
+class Run {
+public:
+    Run(const HistoryOptions& options, std::istream& in, std::ostream& out, std::ostream& err)
+        : options_(options), in_(in), out_(out), err_(err), location_(history::LocateStore(options.Store)),
+          storeName_(history::StoreDisplayName(location_))
+    {
+    }
+
+    int run()
+    {
+        const StoreAccess access =
+            options_.What == Command::Add || options_.What == Command::Init ? StoreAccess::Write : StoreAccess::Read;
+        auto opened = history::OpenStore(location_, access);
+        if (!opened.Store) {
+            err_ << line(storeName_, storeFailureText(opened.Failure, opened.Reason));
+            return kExitStoreFailed;
+        }
+        store_ = std::move(opened.Store);
+        try {
+            switch (options_.What) {
+            case Command::Add:
+                return add();
+            case Command::Sites:
+                return sites();
+            case Command::Readouts:
+                return readouts();
+            case Command::Report:
+                return report();
+            case Command::Export:
+                return exportReadouts();
+            case Command::Verify:
+                return verify();
+            case Command::Init:
+                return kExitOk;
+            }
+        } catch (const history::SqlError& error) {
+            err_ << line(storeName_, storeErrorText(error));
+            return kExitStoreFailed;
+        }
+        return kExitOk;
+    }
+
+private:
+    static std::string storeErrorText(const history::SqlError& error)
+    {
+        switch (error.kind()) {
+        case history::SqlError::Kind::ReadOnly:
+        case history::SqlError::Kind::CannotOpen:
+            return std::string("хранилище недоступно для записи: ") + error.what();
+        case history::SqlError::Kind::NotAStore:
+            return std::string("хранилище повреждено: ") + error.what();
+        case history::SqlError::Kind::Busy:
+            return std::string("хранилище занято другой программой: ") + error.what();
+        case history::SqlError::Kind::ConnectionLost:
+            return std::string("связь с сервером хранилища потеряна: ") + error.what();
+        case history::SqlError::Kind::Failed:
+            break;
+        }
+        return std::string("ошибка хранилища: ") + error.what();
+    }
+
+    // Writes to standard output; false when that failed (see outputFailed).
+    bool emit(std::string_view text)
+    {
+        out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+        return static_cast<bool>(out_);
+    }
+
+    // The end of a run whose output `target` ("-": standard output) could not be
+    // written: a message and status 5, but a closed standard output is its reader having
+    // finished, which ends the run quietly with the status it has so far.
+    int outputFailed(std::string_view target, cli::WriteFailure failure, int statusSoFar = kExitOk)
+    {
+        if (target == kStandardStream && failure == cli::WriteFailure::ClosedPipe)
+            return statusSoFar;
+        err_ << line(target == kStandardStream ? "стандартный вывод" : target,
+                     "не удается записать: " + std::string(cli::WriteFailureText(failure)));
+        return kExitWriteFailed;
+    }
+    int standardOutputFailed(int statusSoFar = kExitOk)
+    {
+        return outputFailed(kStandardStream, cli::WriteFailureOf(out_), statusSoFar);
+    }
+
+    int add()
+    {
+        int status = kExitOk;
+        const std::string addedAt = utcNow();
+        for (const auto& typed : options_.Files) {
+            const ReadInput input = readInput(typed, in_);
+            if (input.Failure != FileFailure::None) {
+                err_ << line(typed, std::string("Архив не удается открыть: ") + std::string(cli::FailureReasonText(input.Failure)));
+                status = kExitFileFailed;
+                continue;
+            }
+            if (input.Bytes.empty()) {
+                err_ << line(typed, "файл пуст: в нем нет ни одного байта");
+                status = kExitFileFailed;
+                continue;
+            }
+            if (input.TooLarge) {
+                err_ << line(typed, "файл больше " + std::to_string(kMaxReadoutBytes)
+                                        + " байт: это не считывание архива прибора");
+                status = kExitFileFailed;
+                continue;
+            }
+            if (LoadArchiveBytes(input.Bytes).Outcome != LoadOutcome::Loaded) {
+                err_ << line(typed, "архив пуст");
+                status = kExitFileFailed;
+                continue;
+            }
+            if (input.Bytes.size() < kFileBytes)
+                err_ << line(typed, "файл короче архива: " + std::to_string(input.Bytes.size()) + " байт из "
+                                        + std::to_string(kFileBytes) + ", недостающие байты считаются нулевыми");
+            AddOutcome outcome;
+            try {
+                outcome = store_->add(options_.Site, typed, input.Bytes, addedAt);
+            } catch (const history::SqlError& error) {
+                err_ << line(typed, "не сохранено: " + storeErrorText(error));
+                return kExitStoreFailed;
+            }
+            for (const auto& other : outcome.AlsoAt)
+                err_ << line(typed, "предупреждение: этот файл уже сохранен у объекта «" + cli::ShownPath(other) + "»");
+            // Each line goes out as its readout is stored, so a watcher sees the progress.
+            if (!emit(cli::ShownPath(typed) + ": " + addedText(outcome) + "\n") || !out_.flush())
+                return standardOutputFailed(status);
+        }
+        return status;
+    }
+
+    std::string addedText(const AddOutcome& outcome) const
+    {
+        std::string text;
+        switch (outcome.Outcome) {
+        case AddOutcome::Kind::First:
+            text = "первое считывание объекта «" + cli::ShownPath(options_.Site) + "», записей: " + std::to_string(outcome.NewRecords);
+            break;
+        case AddOutcome::Kind::Continues:
+            text = "новых записей: " + std::to_string(outcome.NewRecords);
+            break;
+        case AddOutcome::Kind::NothingNew:
+            text = "нового нет: все записи уже в истории";
+            break;
+        case AddOutcome::Kind::Gap:
+            text = "записей: " + std::to_string(outcome.NewRecords) + "; " + GapText(outcome.GapFrom, outcome.GapTo);
+            break;
+        case AddOutcome::Kind::AlreadyStored:
+            return "уже в хранилище: это считывание объекта «" + cli::ShownPath(options_.Site) + "» уже сохранено";
+        }
+        if (outcome.BeforeLater)
+            text += " (снято раньше сохраненных считываний и поставлено перед ними)";
+        return text;
+    }
+
+    // The site's id, or a message and none.
+    std::optional<history::SiteSummary> findSite()
+    {
+        auto site = store_->site(options_.Site);
+        if (!site)
+            err_ << line(options_.Site, "такого объекта в хранилище нет");
+        return site;
+    }
+
+    // Writes the whole of a list to standard output.
+    int writeOutput(std::string_view text) { return emit(text) ? kExitOk : standardOutputFailed(); }
+
+    int sites()
+    {
+        history::Transaction read(store_->connection(), history::Transaction::Kind::Read);
+        const auto sites = store_->sites();
+        read.commit();
+        switch (options_.OutputFormat) {
+        case Format::Csv:
+            return writeOutput(SitesCsv(sites));
+        case Format::Json:
+            return writeOutput(SitesJson(sites));
+        case Format::Text:
+            break;
+        }
+        return writeOutput(SitesText(sites));
+    }
+
+    int readouts()
+    {
+        history::Transaction read(store_->connection(), history::Transaction::Kind::Read);
+        const auto site = findSite();
+        if (!site)
+            return kExitNoSuchSite;
+        const auto readouts = store_->readouts(site->Id);
+        read.commit();
+        switch (options_.OutputFormat) {
+        case Format::Csv:
+            return writeOutput(ReadoutsCsv(site->Name, readouts));
+        case Format::Json:
+            return writeOutput(ReadoutsJson(site->Name, readouts));
+        case Format::Text:
+            break;
+        }
+        return writeOutput(ReadoutsText(site->Name, readouts));
+    }
+
+    int report()
+    {
+        history::Transaction read(store_->connection(), history::Transaction::Kind::Read);
+        const auto site = findSite();
+        if (!site)
+            return kExitNoSuchSite;
+        std::map<std::int64_t, std::string> archives;
+        for (auto& readout : store_->readouts(site->Id))
+            archives.emplace(readout.Number, std::move(readout.FileName));
+        std::vector<history::HistoryGap> gaps;
+        for (auto& gap : store_->gaps(site->Id)) {
+            if (GapInRange(gap, options_.Filter))
+                gaps.push_back(std::move(gap));
+        }
+
+        std::optional<cli::OutputFile> file;
+        std::string target(kStandardStream);
+        if (options_.Output && *options_.Output != kStandardStream) {
+            target = *options_.Output;
+            file.emplace(cli::OutputFile::create(target));
+            if (file->failure() != cli::WriteFailure::None)
+                return outputFailed(target, file->failure());
+        }
+        const auto put = [&](std::string_view bytes) {
+            return file ? file->write(bytes) == cli::WriteFailure::None : emit(bytes);
+        };
+        const bool cp1251 = options_.OutputEncoding == Encoding::Cp1251;
+        std::size_t replaced = 0;
+        HistoryReportWriter writer(options_.OutputFormat, site->Name, HistoryCaption(site->Name, options_),
+                                   std::move(archives), std::move(gaps), [&](std::string_view piece) {
+                                       if (!cp1251)
+                                           return put(piece);
+                                       const auto encoded = cli::ToCp1251(piece);
+                                       replaced += encoded.Replaced;
+                                       return put(encoded.Bytes);
+                                   });
+        bool written = true;
+        store_->forEachRecord(site->Id, options_.Filter, [&](const history::HistoryRecord& record) {
+            written = written && writer.record(record);
+        });
+        read.commit();
+        written = writer.finish() && written;
+        if (!written)
+            return file ? outputFailed(target, file->failure()) : standardOutputFailed();
+        if (replaced > 0)
+            err_ << line(target, "в кодировке cp1251 нет " + std::to_string(replaced)
+                                     + " знаков отчета, они записаны знаком «?»");
+        return kExitOk;
+    }
+
+    int exportReadouts()
+    {
+        history::Transaction read(store_->connection(), history::Transaction::Kind::Read);
+        const auto site = findSite();
+        if (!site)
+            return kExitNoSuchSite;
+        const fs::path folder = PathFromUtf8(*options_.Output);
+        std::error_code error;
+        fs::create_directories(folder, error);
+        if (error && !fs::is_directory(folder)) {
+            err_ << line(*options_.Output, "не удается создать папку: "
+                                               + std::string(cli::WriteFailureText(cli::WriteFailureOf(error))));
+            return kExitWriteFailed;
+        }
+        const auto readouts = store_->readouts(site->Id);
+        std::vector<std::string> addedNames;
+        for (const auto& readout : readouts)
+            addedNames.push_back(readout.FileName);
+        const auto names = ExportNames(addedNames);
+        int status = kExitOk;
+        std::size_t index = 0;
+        store_->forEachReadoutBytes(site->Id, [&](const history::ReadoutSummary&, std::span<const std::uint8_t> bytes) {
+            if (status != kExitOk)
+                return;
+            const std::string path = Utf8OfPath(folder / PathFromUtf8(names[index++]));
+            cli::OutputFile file = cli::OutputFile::create(path);
+            const auto failure = file.failure() != cli::WriteFailure::None
+                ? file.failure()
+                : file.write({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+            if (failure != cli::WriteFailure::None)
+                status = outputFailed(path, failure);
+        });
+        read.commit();
+        return status;
+    }
+
+    int verify()
+    {
+        const auto findings = store_->verify();
+        std::string text;
+        for (const auto& finding : findings)
+            text += findingText(finding) + "\n";
+        text += findings.empty() ? "Итог: расхождений нет\n"
+                                 : "Итог: найдено расхождений: " + std::to_string(findings.size()) + "\n";
+        const int status = findings.empty() ? kExitOk : kExitDiffers;
+        return emit(text) ? status : standardOutputFailed(status);
+    }
+
+    static std::string findingText(const history::VerifyFinding& finding)
+    {
+        using Kind = history::VerifyFinding::Kind;
+        if (finding.What == Kind::Integrity)
+            return "Проверка SQLite: " + finding.Detail;
+        std::string text = "Объект «" + finding.Site + "», считывание " + std::to_string(finding.Readout) + " ("
+            + finding.FileName + "): ";
+        switch (finding.What) {
+        case Kind::BytesDiffer:
+            return text + "байты не совпадают с SHA-256";
+        case Kind::SizeDiffers:
+            return text + "размер не совпадает с сохраненным";
+        case Kind::PlaceDiffers:
+            return text + "стоит не на своем месте в порядке считываний";
+        case Kind::JoinDiffers:
+            return text + "иначе продолжает историю, чем при повторном слиянии";
+        case Kind::RecordsDiffer:
+            return text + "его записи в истории не совпадают с повторным слиянием";
+        case Kind::SeqDiffers:
+            return text + "номера его записей в истории сбиты";
+        case Kind::Integrity:
+            break;
+        }
+        return text;
+    }
+
+    const HistoryOptions& options_;
+    std::istream& in_;
+    std::ostream& out_;
+    std::ostream& err_;
+    history::StoreLocation location_;
+    std::string storeName_;
+    std::unique_ptr<HistoryStore> store_;
+};
+
+}  // namespace
+
+std::vector<std::string> ExportNames(const std::vector<std::string>& addedNames)
+{
+    std::vector<std::string> names;
+    std::set<std::string> taken;
+    for (std::size_t i = 0; i < addedNames.size(); ++i) {
+        std::string name;
+        if (addedNames[i] == kStandardStream)
+            name = "stdin.dat";
+        else
+            name = Utf8OfPath(PathFromUtf8(addedNames[i]).filename());
+        if (name.empty() || name == "." || name == "..")
+            name = "readout-" + std::to_string(i + 1) + ".dat";
+        const fs::path path = PathFromUtf8(name);
+        const std::string stem = Utf8OfPath(path.stem());
+        const std::string extension = Utf8OfPath(path.extension());
+        std::string unique = name;
+        for (int n = 2; taken.count(unique) > 0; ++n)
+            unique = stem + "-" + std::to_string(n) + extension;
+        taken.insert(unique);
+        names.push_back(unique);
+    }
+    return names;
+}
+
+int RunHistory(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)
+{
+    const ParsedHistoryLine parsed = ParseHistoryCommandLine(args);
+    switch (parsed.Outcome) {
+    case ParsedHistoryLine::Kind::Help:
+    case ParsedHistoryLine::Kind::Version: {
+        // A help or a version that cannot be written is a failed run (a full disk);
+        // a reader that has gone is not.
+        out << (parsed.Outcome == ParsedHistoryLine::Kind::Help ? std::string(HistoryHelpText())
+                                                                : HistoryVersionText() + "\n");
+        out.flush();
+        if (out || cli::WriteFailureOf(out) == cli::WriteFailure::ClosedPipe)
+            return kExitOk;
+        err << kPrefix << "стандартный вывод: не удается записать: "
+            << cli::WriteFailureText(cli::WriteFailureOf(out)) << '\n';
+        return kExitWriteFailed;
+    }
+    case ParsedHistoryLine::Kind::UsageError:
+        err << kPrefix << parsed.Error << '\n' << HistoryShortHelpText();
+        return kExitUsage;
+    case ParsedHistoryLine::Kind::Run:
+        break;
+    }
+    return Run(parsed.Options, in, out, err).run();
+}
+
+}  // namespace ortin::historycli

@@ -1,0 +1,404 @@
+// The store over a table of readout series: whatever order the readouts come in, the
+// history is the one the device wrote, each record once, with gaps where its ring went
+// round between two readouts. Every case runs on each engine of the store.
+
+#include "history_fixtures.h"
+
+#include "archive_builder.h"
+#include "history_store.h"
+#include "record_texts.h"
+#include "sha256.h"
+#include "store_open.h"
+
+// lib
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+// Std
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <numeric>
+
+namespace ortin::test {
+namespace {
+
+using history::AddOutcome;
+using history::HistoryStore;
+using history::JoinKind;
+using history::OpenFailure;
+using history::StoreAccess;
+using history::StoreKind;
+using history::StoreLocation;
+
+constexpr const char* kAddedAt = "2024-06-01T12:00:00Z";
+
+// A new, empty store of one engine.
+class StoreUnderTest {
+public:
+    StoreUnderTest() : location_{StoreKind::SqliteFile, folder_.file("history.sqlite"), false} {}
+
+    const StoreLocation& location() const { return location_; }
+    const TempFolder& folder() const { return folder_; }
+
+    std::unique_ptr<HistoryStore> open(StoreAccess access = StoreAccess::Write) const
+    {
+        auto opened = history::OpenStore(location_, access);
+        if (!opened.Store)
+            throw std::runtime_error("store not opened: " + opened.Reason);
+        return std::move(opened.Store);
+    }
+
+private:
+    TempFolder folder_;
+    StoreLocation location_;
+};
+
+// The site's history oldest first, as the store lists it.
+std::vector<history::HistoryRecord> historyOf(HistoryStore& store, const std::string& site,
+                                              const history::HistoryFilter& filter = {})
+{
+    std::vector<history::HistoryRecord> records;
+    const auto summary = store.site(site);
+    if (!summary)
+        return records;
+    store.forEachRecord(summary->Id, filter, [&](const history::HistoryRecord& r) { records.push_back(r); });
+    std::reverse(records.begin(), records.end());
+    return records;
+}
+
+std::vector<ArchiveRecord> recordsOf(const std::vector<history::HistoryRecord>& history)
+{
+    std::vector<ArchiveRecord> records;
+    for (const auto& r : history)
+        records.push_back(r.Record);
+    return records;
+}
+
+struct SeriesCase {
+    const char* name;
+    std::vector<std::size_t> counts;  // records written before each readout, in the order taken
+    std::vector<std::size_t> addOrder;
+    DeviceDamage damage;
+};
+
+class StoreSeries : public ::testing::TestWithParam<SeriesCase> {};
+
+TEST_P(StoreSeries, GivesTheHistoryTheDeviceWrote)
+{
+    const SeriesCase& c = GetParam();
+    StoreUnderTest under;
+    auto store = under.open();
+    for (const std::size_t k : c.addOrder) {
+        const auto bytes = DeviceFile(c.counts[k], c.damage);
+        store->add("Объект", "readout-" + std::to_string(k + 1) + ".dat", bytes, kAddedAt);
+    }
+
+    const ExpectedHistory expected = HistoryOfReadouts(c.counts, c.damage);
+    const auto history = historyOf(*store, "Объект");
+    EXPECT_EQ(recordsOf(history), expected.Records);
+    for (std::size_t i = 0; i < history.size(); ++i)
+        ASSERT_EQ(history[i].Seq, static_cast<std::int64_t>(i) + 1) << "seq numbers the history from the oldest";
+
+    const auto summary = store->site("Объект");
+    ASSERT_TRUE(summary);
+    const auto readouts = store->readouts(summary->Id);
+    std::vector<JoinKind> joins;
+    std::vector<std::string> names;
+    for (const auto& readout : readouts) {
+        joins.push_back(readout.Joined);
+        names.push_back(readout.FileName);
+    }
+    EXPECT_EQ(joins, expected.Joins);
+    std::vector<std::string> takenNames;
+    for (std::size_t k = 0; k < c.counts.size(); ++k)
+        takenNames.push_back("readout-" + std::to_string(k + 1) + ".dat");
+    EXPECT_EQ(names, takenNames) << "readouts listed in the order they were taken";
+    EXPECT_EQ(summary->Gaps, std::count(joins.begin(), joins.end(), JoinKind::Gap));
+    EXPECT_EQ(summary->Records, static_cast<std::int64_t>(expected.Records.size()));
+    EXPECT_TRUE(store->verify().empty());
+}
+
+TEST_P(StoreSeries, EqualsTheStoreBuiltInTheOrderTaken)
+{
+    const SeriesCase& c = GetParam();
+    StoreUnderTest shuffled;
+    StoreUnderTest inOrder;
+    auto a = shuffled.open();
+    auto b = inOrder.open();
+    for (const std::size_t k : c.addOrder)
+        a->add("S", "r" + std::to_string(k), DeviceFile(c.counts[k], c.damage), kAddedAt);
+    for (std::size_t k = 0; k < c.counts.size(); ++k)
+        b->add("S", "r" + std::to_string(k), DeviceFile(c.counts[k], c.damage), kAddedAt);
+
+    const auto left = historyOf(*a, "S");
+    const auto right = historyOf(*b, "S");
+    ASSERT_EQ(left.size(), right.size());
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        EXPECT_EQ(left[i].Seq, right[i].Seq);
+        EXPECT_EQ(left[i].Readout, right[i].Readout);
+        EXPECT_EQ(left[i].Slot, right[i].Slot);
+        EXPECT_EQ(left[i].Record, right[i].Record);
+    }
+    const auto gapsA = a->gaps(a->site("S")->Id);
+    const auto gapsB = b->gaps(b->site("S")->Id);
+    ASSERT_EQ(gapsA.size(), gapsB.size());
+    for (std::size_t i = 0; i < gapsA.size(); ++i) {
+        EXPECT_EQ(gapsA[i].AfterSeq, gapsB[i].AfterSeq);
+        EXPECT_EQ(gapsA[i].From, gapsB[i].From);
+        EXPECT_EQ(gapsA[i].To, gapsB[i].To);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readouts, StoreSeries,
+    ::testing::Values(
+        SeriesCase{"first_readout", {300}, {0}, {}},
+        SeriesCase{"partly_filled_then_continued", {300, 700}, {0, 1}, {}},
+        SeriesCase{"continuing_round_the_ring", {1200, 1500, 1800, 2500}, {0, 1, 2, 3}, {}},
+        SeriesCase{"ring_went_round_gap", {1200, 2300}, {0, 1}, {}},
+        SeriesCase{"exactly_a_ring_later_is_a_gap", {1200, 2192}, {0, 1}, {}},
+        SeriesCase{"older_than_stored", {1200, 1500}, {1, 0}, {}},
+        SeriesCase{"older_before_a_gap", {1200, 2400, 2600}, {2, 1, 0}, {}},
+        SeriesCase{"gap_readout_added_between", {1200, 2400, 2600}, {0, 2, 1}, {}},
+        SeriesCase{"reversed", {1100, 1300, 1500, 1700}, {3, 2, 1, 0}, {}},
+        SeriesCase{"shuffled_with_gaps", {1200, 1300, 1500, 2600, 2700, 2900, 4100}, {4, 0, 6, 2, 5, 1, 3}, {}},
+        SeriesCase{"damaged_records", {1200, 1500, 1700}, {2, 0, 1}, {{1300, 1450}, {1250, 1400, 1690}}},
+        SeriesCase{"blank_newest_of_the_first", {1200, 1500}, {0, 1}, {{1199}, {}}}),
+    CaseName);
+
+class Store : public ::testing::Test {
+protected:
+    StoreUnderTest under_;
+    std::unique_ptr<HistoryStore> store_ = under_.open();
+};
+
+TEST_F(Store, TheSameFileAgainIsAlreadyStored)
+{
+    const auto bytes = DeviceFile(1200);
+    EXPECT_EQ(store_->add("A", "a.dat", bytes, kAddedAt).Outcome, AddOutcome::Kind::First);
+    const auto again = store_->add("A", "copy.dat", bytes, kAddedAt);
+    EXPECT_EQ(again.Outcome, AddOutcome::Kind::AlreadyStored);
+    EXPECT_TRUE(again.AlsoAt.empty());
+    EXPECT_EQ(store_->site("A")->Readouts, 1);
+}
+
+TEST_F(Store, TheSameFileForAnotherSiteIsStoredThereTooAndNamesTheFirst)
+{
+    const auto bytes = DeviceFile(1200);
+    store_->add("A", "a.dat", bytes, kAddedAt);
+    const auto other = store_->add("B", "a.dat", bytes, kAddedAt);
+    EXPECT_EQ(other.Outcome, AddOutcome::Kind::First);
+    EXPECT_EQ(other.AlsoAt, std::vector<std::string>{"A"});
+    EXPECT_EQ(store_->site("B")->Records, store_->site("A")->Records);
+}
+
+TEST_F(Store, AReadoutWithNothingNewerAddsNothing)
+{
+    DeviceDamage later;
+    later.Incorrect = {500};  // a record damaged since: other bytes, the same newest records
+    store_->add("A", "a.dat", DeviceFile(1200), kAddedAt);
+    const auto outcome = store_->add("A", "b.dat", DeviceFile(1200, later), kAddedAt);
+    // Which of the two comes first is fixed by their content alone; the other brings nothing.
+    const auto site = store_->site("A");
+    const auto readouts = store_->readouts(site->Id);
+    ASSERT_EQ(readouts.size(), 2u);
+    EXPECT_EQ(readouts[0].Joined, JoinKind::First);
+    EXPECT_EQ(readouts[1].Joined, JoinKind::NothingNew);
+    EXPECT_EQ(readouts[1].NewRecords, 0);
+    EXPECT_EQ(site->Records, static_cast<std::int64_t>(kRingRecords));
+    EXPECT_EQ(outcome.Outcome == AddOutcome::Kind::NothingNew, readouts[1].FileName == "b.dat");
+}
+
+TEST_F(Store, AGapSaysBetweenWhichRecordsEventsMayBeLost)
+{
+    store_->add("A", "a.dat", DeviceFile(1200), kAddedAt);
+    const auto outcome = store_->add("A", "b.dat", DeviceFile(2500), kAddedAt);
+    EXPECT_EQ(outcome.Outcome, AddOutcome::Kind::Gap);
+    EXPECT_EQ(outcome.NewRecords, static_cast<std::int64_t>(kRingRecords));
+    EXPECT_EQ(outcome.GapFrom, DeviceRecord(1199));
+    EXPECT_EQ(outcome.GapTo, DeviceRecord(2500 - kRingRecords));
+
+    const auto gaps = store_->gaps(store_->site("A")->Id);
+    ASSERT_EQ(gaps.size(), 1u);
+    EXPECT_EQ(gaps[0].AfterSeq, static_cast<std::int64_t>(kRingRecords));
+    EXPECT_EQ(gaps[0].Readout, 2);
+    EXPECT_EQ(gaps[0].From, DeviceRecord(1199));
+    EXPECT_EQ(gaps[0].To, DeviceRecord(2500 - kRingRecords));
+}
+
+TEST_F(Store, AReadoutTakenBeforeTheStoredOnesSaysSo)
+{
+    store_->add("A", "b.dat", DeviceFile(1500), kAddedAt);
+    const auto outcome = store_->add("A", "a.dat", DeviceFile(1200), kAddedAt);
+    EXPECT_EQ(outcome.Outcome, AddOutcome::Kind::First);
+    EXPECT_TRUE(outcome.BeforeLater);
+}
+
+TEST_F(Store, SiteAndFileNamesAreOnlyData)
+{
+    const std::vector<std::string> names = {"O'Brien", "a\"; DROP TABLE sites; --", "x); DELETE FROM records; --",
+                                            "Объект №7 ☃", "tab\there"};
+    for (const auto& name : names)
+        store_->add(name, name + ".dat", DeviceFile(300), kAddedAt);
+    std::vector<std::string> listed;
+    for (const auto& site : store_->sites())
+        listed.push_back(site.Name);
+    auto sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(listed, sorted);
+    for (const auto& name : names) {
+        EXPECT_EQ(store_->site(name)->Records, 300);
+        EXPECT_EQ(store_->readouts(store_->site(name)->Id).at(0).FileName, name + ".dat");
+    }
+    EXPECT_TRUE(store_->verify().empty());
+}
+
+TEST_F(Store, TheFiltersPickByDayAndByTheWindowsEntryRule)
+{
+    DeviceDamage damage;
+    damage.Incorrect = {1100};
+    store_->add("A", "a.dat", DeviceFile(1500, damage), kAddedAt);
+    const auto all = historyOf(*store_, "A");
+    // Records are a minute apart from 01.03.24: the second day holds records 1440 to 1499.
+    history::HistoryFilter secondDay;
+    secondDay.FromDay = 20240302;
+    secondDay.ToDay = 20240302;
+    const auto day = recordsOf(historyOf(*store_, "A", secondDay));
+    ASSERT_EQ(day.size(), 60u);
+    EXPECT_EQ(day.front(), DeviceRecord(1440));
+
+    history::HistoryFilter entry;
+    entry.Entry = 5;
+    for (const auto& record : recordsOf(historyOf(*store_, "A", entry))) {
+        EXPECT_EQ(record.EntryNumber, 5);
+        EXPECT_LE(record.EventCode, kLastEntryEventCode);
+    }
+    std::size_t expected = 0;
+    for (const auto& r : all)
+        expected += r.Record.EntryNumber == 5 && r.Record.EventCode <= kLastEntryEventCode ? 1 : 0;
+    EXPECT_EQ(historyOf(*store_, "A", entry).size(), expected);
+}
+
+TEST_F(Store, VerifyFindsTamperedBytesAndRecords)
+{
+    store_->add("A", "a.dat", DeviceFile(1200), kAddedAt);
+    store_->add("A", "b.dat", DeviceFile(1400), kAddedAt);
+    store_.reset();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(under_.location().Target.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "UPDATE readouts SET bytes = zeroblob(7940) WHERE position = 1;"
+                           "DELETE FROM records WHERE idx = 3 AND readout_id = (SELECT id FROM readouts WHERE position = 2);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    const auto findings = under_.open(StoreAccess::Read)->verify();
+    std::vector<history::VerifyFinding::Kind> kinds;
+    for (const auto& f : findings)
+        kinds.push_back(f.What);
+    EXPECT_NE(std::find(kinds.begin(), kinds.end(), history::VerifyFinding::Kind::BytesDiffer), kinds.end());
+    EXPECT_NE(std::find(kinds.begin(), kinds.end(), history::VerifyFinding::Kind::RecordsDiffer), kinds.end());
+}
+
+struct OpenCase {
+    const char* name;
+    std::vector<std::uint8_t> bytes;  // the file's content; empty: no file
+    StoreAccess access;
+    OpenFailure failure;
+};
+
+class StoreFile : public ::testing::TestWithParam<OpenCase> {};
+
+TEST_P(StoreFile, IsRefusedWithItsReason)
+{
+    const OpenCase& c = GetParam();
+    TempFolder folder;
+    const std::string path = folder.file("store.sqlite");
+    if (!c.bytes.empty())
+        WriteFile(path, c.bytes);
+    const auto opened = history::OpenStore(StoreLocation{StoreKind::SqliteFile, path, false}, c.access);
+    EXPECT_EQ(opened.Failure, c.failure);
+    EXPECT_FALSE(opened.Store);
+}
+
+std::vector<std::uint8_t> textBytes(std::string_view text) { return {text.begin(), text.end()}; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, StoreFile,
+    ::testing::Values(OpenCase{"missing_for_reading", {}, StoreAccess::Read, OpenFailure::Missing},
+                      OpenCase{"text_file", textBytes("not a store at all\n"), StoreAccess::Read, OpenFailure::NotAStore},
+                      OpenCase{"text_file_for_adding", textBytes(std::string(5000, 'x')), StoreAccess::Write,
+                               OpenFailure::NotAStore},
+                      OpenCase{"an_archive_file", DeviceFile(1200), StoreAccess::Write, OpenFailure::NotAStore}),
+    CaseName);
+
+// A database made by sqlite3 with statements of its own, or an altered store.
+std::string makeDatabase(const TempFolder& folder, const char* statements)
+{
+    const std::string path = folder.file("made.sqlite");
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db, statements, nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return path;
+}
+
+TEST(StoreSchema, ANewerStoreIsRefusedAndLeftAsItIs)
+{
+    TempFolder folder;
+    const std::string path = makeDatabase(folder, "CREATE TABLE future (x); PRAGMA user_version = 99;");
+    for (const auto access : {StoreAccess::Read, StoreAccess::Write})
+        EXPECT_EQ(history::OpenStore({StoreKind::SqliteFile, path, false}, access).Failure, OpenFailure::Newer);
+}
+
+TEST(StoreSchema, ADatabaseWithTablesOfItsOwnIsNotAStore)
+{
+    TempFolder folder;
+    const std::string path = makeDatabase(folder, "CREATE TABLE accounts (name TEXT);");
+    EXPECT_EQ(history::OpenStore({StoreKind::SqliteFile, path, false}, StoreAccess::Write).Failure,
+              OpenFailure::NotAStore);
+}
+
+TEST(StoreSchema, ADamagedOrTruncatedStoreGivesAFailureNotACrash)
+{
+    StoreUnderTest under;
+    {
+        auto store = under.open();
+        for (std::size_t count = 1200; count <= 3000; count += 150)
+            store->add("A", std::to_string(count), DeviceFile(count), kAddedAt);
+    }
+    const auto original = [&] {
+        std::ifstream in(under.location().Target, std::ios::binary);
+        return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }();
+    ASSERT_GT(original.size(), 40'000u);
+    for (const std::size_t cut : {std::size_t{100}, original.size() / 2}) {
+        WriteFile(under.location().Target, std::vector<std::uint8_t>(original.begin(), original.begin() + static_cast<std::ptrdiff_t>(cut)));
+        auto opened = history::OpenStore(under.location(), StoreAccess::Read);
+        if (opened.Store) {
+            try {
+                const auto findings = opened.Store->verify();
+                EXPECT_FALSE(findings.empty()) << "cut at " << cut;
+            } catch (const history::SqlError& error) {
+                EXPECT_EQ(error.kind(), history::SqlError::Kind::NotAStore) << error.what();
+            }
+        } else {
+            EXPECT_EQ(opened.Failure, OpenFailure::NotAStore) << "cut at " << cut;
+        }
+    }
+    // Pages overwritten in the middle of the file.
+    auto damaged = original;
+    std::fill(damaged.begin() + 8192, damaged.begin() + 16384, std::uint8_t{0xA5});
+    WriteFile(under.location().Target, damaged);
+    auto opened = history::OpenStore(under.location(), StoreAccess::Read);
+    ASSERT_TRUE(opened.Store);
+    try {
+        EXPECT_FALSE(opened.Store->verify().empty());
+    } catch (const history::SqlError& error) {
+        EXPECT_EQ(error.kind(), history::SqlError::Kind::NotAStore) << error.what();
+    }
+}
+
+}  // namespace
+}  // namespace ortin::test

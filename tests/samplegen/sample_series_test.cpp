@@ -1,0 +1,104 @@
+// A series of readouts of one invented device: readouts share records as a device's
+// do, the ring has gone round in each, and one pause leaves a gap.
+
+#include "sample_command_line.h"
+#include "sample_series.h"
+
+#include "archive_builder.h"
+#include "archive_file.h"
+#include "ring_overlap.h"
+
+// lib
+#include <gtest/gtest.h>
+
+// Std
+#include <filesystem>
+#include <sstream>
+
+namespace ortin::samplegen {
+namespace {
+
+ArchiveImage imageOf(const SeriesReadout& readout)
+{
+    const LoadResult loaded = LoadArchiveBytes(readout.Bytes);
+    EXPECT_EQ(loaded.Outcome, LoadOutcome::Loaded) << readout.Name;
+    return loaded.Image;
+}
+
+TEST(GenerateSampleSeries, NeighboursOverlapButAcrossThePause)
+{
+    SeriesConfig config;
+    config.Readouts = 8;
+    config.EveryHours = 24;
+    config.EventsPerDay = 200;
+    config.PauseAfter = 5;
+    const auto series = GenerateSampleSeries(config);
+    ASSERT_EQ(series.size(), 8u);
+    for (std::size_t k = 0; k < series.size(); ++k) {
+        EXPECT_EQ(series[k].Name, "readout-0" + std::to_string(k + 1) + ".dat");
+        EXPECT_EQ(series[k].Bytes.size(), kFileBytes);
+    }
+    // The first readout's ring has gone round: the slot written next holds a record.
+    const ArchiveImage first = imageOf(series[0]);
+    EXPECT_FALSE(IsBlankRecord(first.recordAt(RingOffset::atByte(first.WriteOffset))));
+
+    for (std::size_t k = 1; k < series.size(); ++k) {
+        const auto overlap = FindOverlap(imageOf(series[k - 1]), imageOf(series[k]));
+        if (k == 5) {
+            EXPECT_FALSE(overlap) << "the pause after the fifth readout leaves a gap";
+        } else {
+            ASSERT_TRUE(overlap) << k;
+            // About a day's records between two readouts.
+            EXPECT_GT(overlap->NewRecords, 100u) << k;
+            EXPECT_LT(overlap->NewRecords, 400u) << k;
+        }
+    }
+    EXPECT_EQ(GenerateSampleSeries(config)[7].Bytes, series[7].Bytes) << "the same settings give the same bytes";
+}
+
+TEST(RunSampleGen, WritesASeriesIntoItsFolder)
+{
+    const auto folder = std::filesystem::temp_directory_path() / ("ortin-series-" + std::to_string(::getpid()));
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = RunSampleGen({"--series", "3", "--every", "12", "-o", folder.string() + "/"}, out, err);
+    EXPECT_EQ(status, kSampleExitOk) << err.str();
+    for (const char* name : {"readout-01.dat", "readout-02.dat", "readout-03.dat"})
+        EXPECT_EQ(std::filesystem::file_size(folder / name), kFileBytes) << name;
+    std::filesystem::remove_all(folder);
+}
+
+struct SeriesUsageCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* message;
+};
+
+class SeriesUsage : public ::testing::TestWithParam<SeriesUsageCase> {};
+
+TEST_P(SeriesUsage, IsStatus2WithItsMessage)
+{
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(RunSampleGen(GetParam().args, out, err), kSampleExitUsage);
+    EXPECT_EQ(err.str().substr(0, err.str().find('\n')), std::string("ortin4samplegen: ") + GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, SeriesUsage,
+    ::testing::Values(
+        SeriesUsageCase{"events_with_a_series", {"--series", "3", "-n", "5"},
+                        "--events не сочетается с --series: серия сама решает, сколько записей"},
+        SeriesUsageCase{"every_without_a_series", {"--every", "5"}, "--every задается только вместе с --series"},
+        SeriesUsageCase{"series_to_standard_output", {"--series", "3", "-o", "-"},
+                        "-o: серия пишется в папку, а не в стандартный вывод"},
+        SeriesUsageCase{"no_readouts", {"--series", "0", "-o", "x/"},
+                        "--series: число считываний должно быть от 1 до 10000, а не 0"},
+        SeriesUsageCase{"pause_after_the_last", {"--series", "3", "--pause-after", "4", "-o", "x/"},
+                        "--pause-after: номер считывания перед перерывом должен быть от 0 до 3, а не 4"},
+        SeriesUsageCase{"past_the_years", {"--series", "10000", "--every", "8760", "-o", "x/"},
+                        "--series, --every: серия должна уложиться в 7300 дней, а займет 3649653"}),
+    ortin::test::CaseName);
+
+}  // namespace
+}  // namespace ortin::samplegen
