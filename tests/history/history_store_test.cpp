@@ -3,12 +3,14 @@
 // round between two readouts. Every case runs on each engine of the store.
 
 #include "history_fixtures.h"
+#include "pg_test_server.h"
 
 #include "archive_builder.h"
 #include "history_store.h"
 #include "record_texts.h"
 #include "sha256.h"
 #include "store_open.h"
+#include "store_schema.h"
 
 // lib
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 #include <fstream>
 #include <iterator>
 #include <numeric>
+#include <thread>
 
 namespace ortin::test {
 namespace {
@@ -33,13 +36,28 @@ using history::StoreLocation;
 
 constexpr const char* kAddedAt = "2024-06-01T12:00:00Z";
 
-// A new, empty store of one engine.
+using history::Engine;
+
+std::string engineName(Engine engine) { return engine == Engine::Sqlite ? "sqlite" : "postgres"; }
+
+// A new, empty store of one engine: an SQLite file in a temporary folder, or a
+// database of its own on the test server.
 class StoreUnderTest {
 public:
-    StoreUnderTest() : location_{StoreKind::SqliteFile, folder_.file("history.sqlite"), false} {}
+    explicit StoreUnderTest(Engine engine) : engine_(engine)
+    {
+        if (engine == Engine::Sqlite) {
+            location_ = {StoreKind::SqliteFile, folder_.file("history.sqlite"), false};
+        } else {
+            database_.emplace();
+            location_ = {StoreKind::PostgresUri, database_->uri(), false};
+        }
+    }
 
+    Engine engine() const { return engine_; }
     const StoreLocation& location() const { return location_; }
     const TempFolder& folder() const { return folder_; }
+    const TestDatabase& database() const { return *database_; }
 
     std::unique_ptr<HistoryStore> open(StoreAccess access = StoreAccess::Write) const
     {
@@ -49,10 +67,33 @@ public:
         return std::move(opened.Store);
     }
 
+    // Runs statements of the engine's own SQL on the store's database, from outside the store.
+    void execute(const std::string& sql) const
+    {
+        if (engine_ == Engine::Postgres) {
+            database_->execute(sql);
+            return;
+        }
+        sqlite3* db = nullptr;
+        sqlite3_open(location_.Target.c_str(), &db);
+        char* message = nullptr;
+        const int code = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
+        const std::string what = message != nullptr ? message : "";
+        sqlite3_free(message);
+        sqlite3_close(db);
+        if (code != SQLITE_OK)
+            throw std::runtime_error(what);
+    }
+
 private:
+    Engine engine_;
     TempFolder folder_;
+    std::optional<TestDatabase> database_;
     StoreLocation location_;
 };
+
+constexpr auto kEngines = {Engine::Sqlite, Engine::Postgres};
+const auto kEngineName = [](const ::testing::TestParamInfo<Engine>& info) { return engineName(info.param); };
 
 // The site's history oldest first, as the store lists it.
 std::vector<history::HistoryRecord> historyOf(HistoryStore& store, const std::string& site,
@@ -82,12 +123,16 @@ struct SeriesCase {
     DeviceDamage damage;
 };
 
-class StoreSeries : public ::testing::TestWithParam<SeriesCase> {};
+class StoreSeries : public ::testing::TestWithParam<std::tuple<Engine, SeriesCase>> {
+protected:
+    Engine engine() const { return std::get<0>(GetParam()); }
+    const SeriesCase& series() const { return std::get<1>(GetParam()); }
+};
 
 TEST_P(StoreSeries, GivesTheHistoryTheDeviceWrote)
 {
-    const SeriesCase& c = GetParam();
-    StoreUnderTest under;
+    const SeriesCase& c = series();
+    StoreUnderTest under(engine());
     auto store = under.open();
     for (const std::size_t k : c.addOrder) {
         const auto bytes = DeviceFile(c.counts[k], c.damage);
@@ -121,9 +166,9 @@ TEST_P(StoreSeries, GivesTheHistoryTheDeviceWrote)
 
 TEST_P(StoreSeries, EqualsTheStoreBuiltInTheOrderTaken)
 {
-    const SeriesCase& c = GetParam();
-    StoreUnderTest shuffled;
-    StoreUnderTest inOrder;
+    const SeriesCase& c = series();
+    StoreUnderTest shuffled(engine());
+    StoreUnderTest inOrder(engine());
     auto a = shuffled.open();
     auto b = inOrder.open();
     for (const std::size_t k : c.addOrder)
@@ -152,7 +197,7 @@ TEST_P(StoreSeries, EqualsTheStoreBuiltInTheOrderTaken)
 
 INSTANTIATE_TEST_SUITE_P(
     Readouts, StoreSeries,
-    ::testing::Values(
+    ::testing::Combine(::testing::ValuesIn(kEngines), ::testing::Values(
         SeriesCase{"first_readout", {300}, {0}, {}},
         SeriesCase{"partly_filled_then_continued", {300, 700}, {0, 1}, {}},
         SeriesCase{"continuing_round_the_ring", {1200, 1500, 1800, 2500}, {0, 1, 2, 3}, {}},
@@ -164,16 +209,16 @@ INSTANTIATE_TEST_SUITE_P(
         SeriesCase{"reversed", {1100, 1300, 1500, 1700}, {3, 2, 1, 0}, {}},
         SeriesCase{"shuffled_with_gaps", {1200, 1300, 1500, 2600, 2700, 2900, 4100}, {4, 0, 6, 2, 5, 1, 3}, {}},
         SeriesCase{"damaged_records", {1200, 1500, 1700}, {2, 0, 1}, {{1300, 1450}, {1250, 1400, 1690}}},
-        SeriesCase{"blank_newest_of_the_first", {1200, 1500}, {0, 1}, {{1199}, {}}}),
-    CaseName);
+        SeriesCase{"blank_newest_of_the_first", {1200, 1500}, {0, 1}, {{1199}, {}}})),
+    [](const auto& row) { return engineName(std::get<0>(row.param)) + "_" + std::get<1>(row.param).name; });
 
-class Store : public ::testing::Test {
+class Store : public ::testing::TestWithParam<Engine> {
 protected:
-    StoreUnderTest under_;
+    StoreUnderTest under_{GetParam()};
     std::unique_ptr<HistoryStore> store_ = under_.open();
 };
 
-TEST_F(Store, TheSameFileAgainIsAlreadyStored)
+TEST_P(Store, TheSameFileAgainIsAlreadyStored)
 {
     const auto bytes = DeviceFile(1200);
     EXPECT_EQ(store_->add("A", "a.dat", bytes, kAddedAt).Outcome, AddOutcome::Kind::First);
@@ -183,7 +228,7 @@ TEST_F(Store, TheSameFileAgainIsAlreadyStored)
     EXPECT_EQ(store_->site("A")->Readouts, 1);
 }
 
-TEST_F(Store, TheSameFileForAnotherSiteIsStoredThereTooAndNamesTheFirst)
+TEST_P(Store, TheSameFileForAnotherSiteIsStoredThereTooAndNamesTheFirst)
 {
     const auto bytes = DeviceFile(1200);
     store_->add("A", "a.dat", bytes, kAddedAt);
@@ -193,7 +238,7 @@ TEST_F(Store, TheSameFileForAnotherSiteIsStoredThereTooAndNamesTheFirst)
     EXPECT_EQ(store_->site("B")->Records, store_->site("A")->Records);
 }
 
-TEST_F(Store, AReadoutWithNothingNewerAddsNothing)
+TEST_P(Store, AReadoutWithNothingNewerAddsNothing)
 {
     DeviceDamage later;
     later.Incorrect = {500};  // a record damaged since: other bytes, the same newest records
@@ -210,7 +255,7 @@ TEST_F(Store, AReadoutWithNothingNewerAddsNothing)
     EXPECT_EQ(outcome.Outcome == AddOutcome::Kind::NothingNew, readouts[1].FileName == "b.dat");
 }
 
-TEST_F(Store, AGapSaysBetweenWhichRecordsEventsMayBeLost)
+TEST_P(Store, AGapSaysBetweenWhichRecordsEventsMayBeLost)
 {
     store_->add("A", "a.dat", DeviceFile(1200), kAddedAt);
     const auto outcome = store_->add("A", "b.dat", DeviceFile(2500), kAddedAt);
@@ -227,7 +272,7 @@ TEST_F(Store, AGapSaysBetweenWhichRecordsEventsMayBeLost)
     EXPECT_EQ(gaps[0].To, DeviceRecord(2500 - kRingRecords));
 }
 
-TEST_F(Store, AReadoutTakenBeforeTheStoredOnesSaysSo)
+TEST_P(Store, AReadoutTakenBeforeTheStoredOnesSaysSo)
 {
     store_->add("A", "b.dat", DeviceFile(1500), kAddedAt);
     const auto outcome = store_->add("A", "a.dat", DeviceFile(1200), kAddedAt);
@@ -235,7 +280,7 @@ TEST_F(Store, AReadoutTakenBeforeTheStoredOnesSaysSo)
     EXPECT_TRUE(outcome.BeforeLater);
 }
 
-TEST_F(Store, SiteAndFileNamesAreOnlyData)
+TEST_P(Store, SiteAndFileNamesAreOnlyData)
 {
     const std::vector<std::string> names = {"O'Brien", "a\"; DROP TABLE sites; --", "x); DELETE FROM records; --",
                                             "Объект №7 ☃", "tab\there"};
@@ -254,7 +299,7 @@ TEST_F(Store, SiteAndFileNamesAreOnlyData)
     EXPECT_TRUE(store_->verify().empty());
 }
 
-TEST_F(Store, TheFiltersPickByDayAndByTheWindowsEntryRule)
+TEST_P(Store, TheFiltersPickByDayAndByTheWindowsEntryRule)
 {
     DeviceDamage damage;
     damage.Incorrect = {1100};
@@ -280,19 +325,15 @@ TEST_F(Store, TheFiltersPickByDayAndByTheWindowsEntryRule)
     EXPECT_EQ(historyOf(*store_, "A", entry).size(), expected);
 }
 
-TEST_F(Store, VerifyFindsTamperedBytesAndRecords)
+TEST_P(Store, VerifyFindsTamperedBytesAndRecords)
 {
     store_->add("A", "a.dat", DeviceFile(1200), kAddedAt);
     store_->add("A", "b.dat", DeviceFile(1400), kAddedAt);
     store_.reset();
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(under_.location().Target.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "UPDATE readouts SET bytes = zeroblob(7940) WHERE position = 1;"
-                           "DELETE FROM records WHERE idx = 3 AND readout_id = (SELECT id FROM readouts WHERE position = 2);",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
+    under_.execute(std::string("UPDATE readouts SET bytes = ")
+                   + (GetParam() == Engine::Sqlite ? "zeroblob(7940)" : "decode(repeat('00', 7940), 'hex')")
+                   + " WHERE position = 1;"
+                     "DELETE FROM records WHERE idx = 3 AND readout_id = (SELECT id FROM readouts WHERE position = 2);");
     const auto findings = under_.open(StoreAccess::Read)->verify();
     std::vector<history::VerifyFinding::Kind> kinds;
     for (const auto& f : findings)
@@ -300,6 +341,8 @@ TEST_F(Store, VerifyFindsTamperedBytesAndRecords)
     EXPECT_NE(std::find(kinds.begin(), kinds.end(), history::VerifyFinding::Kind::BytesDiffer), kinds.end());
     EXPECT_NE(std::find(kinds.begin(), kinds.end(), history::VerifyFinding::Kind::RecordsDiffer), kinds.end());
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, Store, ::testing::ValuesIn(kEngines), kEngineName);
 
 struct OpenCase {
     const char* name;
@@ -333,36 +376,70 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenCase{"an_archive_file", DeviceFile(1200), StoreAccess::Write, OpenFailure::NotAStore}),
     CaseName);
 
-// A database made by sqlite3 with statements of its own, or an altered store.
-std::string makeDatabase(const TempFolder& folder, const char* statements)
-{
-    const std::string path = folder.file("made.sqlite");
-    sqlite3* db = nullptr;
-    sqlite3_open(path.c_str(), &db);
-    sqlite3_exec(db, statements, nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-    return path;
-}
+class StoreSchema : public ::testing::TestWithParam<Engine> {
+protected:
+    StoreUnderTest under_{GetParam()};
+};
 
-TEST(StoreSchema, ANewerStoreIsRefusedAndLeftAsItIs)
+TEST_P(StoreSchema, ANewerStoreIsRefusedAndLeftAsItIs)
 {
-    TempFolder folder;
-    const std::string path = makeDatabase(folder, "CREATE TABLE future (x); PRAGMA user_version = 99;");
+    if (GetParam() == Engine::Sqlite)
+        under_.execute("CREATE TABLE future (x); PRAGMA user_version = 99;");
+    else
+        under_.execute("CREATE TABLE future (x BIGINT); CREATE TABLE store_schema (version BIGINT NOT NULL);"
+                       "INSERT INTO store_schema VALUES (99);");
     for (const auto access : {StoreAccess::Read, StoreAccess::Write})
-        EXPECT_EQ(history::OpenStore({StoreKind::SqliteFile, path, false}, access).Failure, OpenFailure::Newer);
+        EXPECT_EQ(history::OpenStore(under_.location(), access).Failure, OpenFailure::Newer);
 }
 
-TEST(StoreSchema, ADatabaseWithTablesOfItsOwnIsNotAStore)
+TEST_P(StoreSchema, ADatabaseWithTablesOfItsOwnIsNotAStore)
 {
-    TempFolder folder;
-    const std::string path = makeDatabase(folder, "CREATE TABLE accounts (name TEXT);");
-    EXPECT_EQ(history::OpenStore({StoreKind::SqliteFile, path, false}, StoreAccess::Write).Failure,
-              OpenFailure::NotAStore);
+    under_.execute("CREATE TABLE accounts (name TEXT);");
+    EXPECT_EQ(history::OpenStore(under_.location(), StoreAccess::Write).Failure, OpenFailure::NotAStore);
 }
 
-TEST(StoreSchema, ADamagedOrTruncatedStoreGivesAFailureNotACrash)
+TEST_P(StoreSchema, AnEmptyDatabaseIsNoStoreForReadingAndGetsTheSchemaForAdding)
 {
-    StoreUnderTest under;
+    under_.execute(GetParam() == Engine::Sqlite ? "PRAGMA user_version = 0;" : "SELECT 1;");
+    EXPECT_EQ(history::OpenStore(under_.location(), StoreAccess::Read).Failure, OpenFailure::Missing);
+    EXPECT_TRUE(history::OpenStore(under_.location(), StoreAccess::Write).Store);
+    const auto opened = history::OpenStore(under_.location(), StoreAccess::Read);
+    ASSERT_TRUE(opened.Store);
+    EXPECT_EQ(opened.Store->connection().schemaVersion(), history::kSchemaVersion);
+}
+
+// Processes that find an empty database at the same moment each make the schema; one
+// of them does, the others wait for it and find it made.
+TEST_P(StoreSchema, OpeningsAtOnceMakeTheSchemaOnce)
+{
+    under_.execute(GetParam() == Engine::Sqlite ? "PRAGMA user_version = 0;" : "SELECT 1;");
+    constexpr int kOpenings = 6;
+    std::vector<OpenFailure> failures(kOpenings, OpenFailure::CannotOpen);
+    std::vector<std::string> reasons(kOpenings);
+    {
+        std::vector<std::jthread> threads;
+        for (int i = 0; i < kOpenings; ++i) {
+            threads.emplace_back([&, i] {
+                auto opened = history::OpenStore(under_.location(), StoreAccess::Write);
+                failures[static_cast<std::size_t>(i)] = opened.Failure;
+                reasons[static_cast<std::size_t>(i)] = opened.Reason;
+                if (opened.Store)
+                    opened.Store->add("S" + std::to_string(i), "a.dat", DeviceFile(300), kAddedAt);
+            });
+        }
+    }
+    for (int i = 0; i < kOpenings; ++i)
+        EXPECT_EQ(failures[static_cast<std::size_t>(i)], OpenFailure::None) << reasons[static_cast<std::size_t>(i)];
+    const auto store = under_.open(StoreAccess::Read);
+    EXPECT_EQ(store->sites().size(), static_cast<std::size_t>(kOpenings));
+    EXPECT_TRUE(store->verify().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, StoreSchema, ::testing::ValuesIn(kEngines), kEngineName);
+
+TEST(SqliteStoreFile, ADamagedOrTruncatedStoreGivesAFailureNotACrash)
+{
+    StoreUnderTest under(Engine::Sqlite);
     {
         auto store = under.open();
         for (std::size_t count = 1200; count <= 3000; count += 150)
