@@ -7,6 +7,7 @@
 #include "file_access.h"
 #include "output_formats.h"
 #include "record_texts.h"
+#include "sha256.h"
 #include "store_open.h"
 #include "utf8_path.h"
 
@@ -76,6 +77,9 @@ std::string storeFailureText(OpenFailure failure, const std::string& reason)
         return "хранилище более старой версии, а обновить его нет прав";
     case OpenFailure::ReadOnly:
         return "хранилище доступно только для чтения, добавлять в него нельзя";
+    case OpenFailure::NeedsPassword:
+        return "сервер хранилища требует пароль: задайте его в файле ~/.pgpass (или в файле, который\n"
+               "указывает PGPASSFILE) или в переменной окружения PGPASSWORD";
     case OpenFailure::None:
         break;
     }
@@ -158,6 +162,8 @@ public:
                 return verify();
             case Command::Init:
                 return kExitOk;
+            case Command::CopyStore:
+                return copyStore();
             }
         } catch (const history::SqlError& error) {
             err_ << line(storeName_, storeErrorText(error));
@@ -179,6 +185,8 @@ private:
             return std::string("хранилище занято другой программой: ") + error.what();
         case history::SqlError::Kind::ConnectionLost:
             return std::string("связь с сервером хранилища потеряна: ") + error.what();
+        case history::SqlError::Kind::NeedsPassword:
+            return std::string("сервер хранилища требует пароль: ") + error.what();
         case history::SqlError::Kind::Failed:
             break;
         }
@@ -317,21 +325,34 @@ private:
         return writeOutput(ReadoutsText(site->Name, readouts));
     }
 
+    // Writes the report of `site` as the options ask, through `out`; false when it
+    // could not be written. Within the caller's read transaction.
+    static bool writeReport(HistoryStore& store, const history::SiteSummary& site, const HistoryOptions& options,
+                            OutputPiece out)
+    {
+        std::map<std::int64_t, std::string> archives;
+        for (auto& readout : store.readouts(site.Id))
+            archives.emplace(readout.Number, std::move(readout.FileName));
+        std::vector<history::HistoryGap> gaps;
+        for (auto& gap : store.gaps(site.Id)) {
+            if (GapInRange(gap, options.Filter))
+                gaps.push_back(std::move(gap));
+        }
+        HistoryReportWriter writer(options.OutputFormat, site.Name, HistoryCaption(site.Name, options),
+                                   std::move(archives), std::move(gaps), std::move(out));
+        bool written = true;
+        store.forEachRecord(site.Id, options.Filter, [&](const history::HistoryRecord& record) {
+            written = written && writer.record(record);
+        });
+        return writer.finish() && written;
+    }
+
     int report()
     {
         history::Transaction read(store_->connection(), history::Transaction::Kind::Read);
         const auto site = findSite();
         if (!site)
             return kExitNoSuchSite;
-        std::map<std::int64_t, std::string> archives;
-        for (auto& readout : store_->readouts(site->Id))
-            archives.emplace(readout.Number, std::move(readout.FileName));
-        std::vector<history::HistoryGap> gaps;
-        for (auto& gap : store_->gaps(site->Id)) {
-            if (GapInRange(gap, options_.Filter))
-                gaps.push_back(std::move(gap));
-        }
-
         std::ofstream file;
         std::string target(kStandardStream);
         if (options_.Output && *options_.Output != kStandardStream) {
@@ -343,20 +364,14 @@ private:
         std::ostream& stream = file.is_open() ? static_cast<std::ostream&>(file) : out_;
         const bool cp1251 = options_.OutputEncoding == Encoding::Cp1251;
         std::size_t replaced = 0;
-        HistoryReportWriter writer(options_.OutputFormat, site->Name, HistoryCaption(site->Name, options_),
-                                   std::move(archives), std::move(gaps), [&](std::string_view piece) {
-                                       if (!cp1251)
-                                           return write(stream, piece);
-                                       const auto encoded = cli::ToCp1251(piece);
-                                       replaced += encoded.Replaced;
-                                       return write(stream, encoded.Bytes);
-                                   });
-        bool written = true;
-        store_->forEachRecord(site->Id, options_.Filter, [&](const history::HistoryRecord& record) {
-            written = written && writer.record(record);
+        bool written = writeReport(*store_, *site, options_, [&](std::string_view piece) {
+            if (!cp1251)
+                return write(stream, piece);
+            const auto encoded = cli::ToCp1251(piece);
+            replaced += encoded.Replaced;
+            return write(stream, encoded.Bytes);
         });
         read.commit();
-        written = writer.finish() && written;
         if (file.is_open()) {
             file.close();
             written = written && !file.fail();
@@ -367,6 +382,115 @@ private:
             err_ << line(target, "в кодировке cp1251 нет " + std::to_string(replaced)
                                      + " знаков отчета, они записаны знаком «?»");
         return kExitOk;
+    }
+
+    // A failure of the store copied into, told apart from one of the store copied from.
+    struct TargetFailed {
+        history::SqlError Error;
+    };
+
+    int copyStore()
+    {
+        const history::StoreLocation targetLocation = history::LocateStore(options_.CopyTo);
+        const std::string targetName = history::StoreDisplayName(targetLocation);
+        auto opened = history::OpenStore(targetLocation, StoreAccess::Write);
+        if (!opened.Store) {
+            err_ << line(targetName, storeFailureText(opened.Failure, opened.Reason));
+            return kExitStoreFailed;
+        }
+        HistoryStore& target = *opened.Store;
+        {
+            history::Transaction read(store_->connection(), history::Transaction::Kind::Read);
+            for (const auto& site : store_->sites()) {
+                std::int64_t copied = 0;
+                std::int64_t present = 0;
+                try {
+                    store_->forEachReadoutBytes(site.Id, [&](const history::ReadoutSummary& readout,
+                                                             std::span<const std::uint8_t> bytes) {
+                        try {
+                            const auto outcome = target.add(site.Name, readout.FileName, bytes, readout.AddedAt);
+                            ++(outcome.Outcome == AddOutcome::Kind::AlreadyStored ? present : copied);
+                        } catch (const history::SqlError& error) {
+                            throw TargetFailed{error};
+                        }
+                    });
+                } catch (const TargetFailed& failed) {
+                    err_ << line(targetName, "объект «" + site.Name + "» не скопирован: " + storeErrorText(failed.Error));
+                    return kExitStoreFailed;
+                }
+                std::string text = "Объект «" + site.Name + "»: считываний скопировано: " + std::to_string(copied);
+                if (present > 0)
+                    text += ", уже были в хранилище: " + std::to_string(present);
+                if (!write(out_, text + "\n") || !out_.flush())
+                    return kExitWriteFailed;
+            }
+            read.commit();
+        }
+        std::vector<std::string> differences;
+        try {
+            differences = storeDifferences(*store_, target);
+        } catch (const TargetFailed& failed) {
+            err_ << line(targetName, storeErrorText(failed.Error));
+            return kExitStoreFailed;
+        }
+        std::string text;
+        for (const auto& difference : differences)
+            text += difference + "\n";
+        text += differences.empty() ? "Проверка: объекты, считывания и отчеты в обоих хранилищах совпадают\n"
+                                    : "Проверка: хранилища различаются\n";
+        if (!write(out_, text))
+            return writeFailed(kStandardStream);
+        return differences.empty() ? kExitOk : kExitDiffers;
+    }
+
+    // What the lists of sites, the lists of readouts and the csv reports of two stores
+    // say differently: a line for each, none when they say the same.
+    static std::vector<std::string> storeDifferences(HistoryStore& source, HistoryStore& target)
+    {
+        struct Said {
+            std::string Sites;
+            std::map<std::string, std::string> Readouts;  // by site
+            std::map<std::string, std::string> Reports;   // SHA-256 of the csv report, by site
+        };
+        HistoryOptions csv;
+        csv.OutputFormat = Format::Csv;
+        const auto said = [&](HistoryStore& store) {
+            Said what;
+            history::Transaction read(store.connection(), history::Transaction::Kind::Read);
+            const auto sites = store.sites();
+            what.Sites = SitesText(sites);
+            for (const auto& site : sites) {
+                what.Readouts[site.Name] = ReadoutsCsv(site.Name, store.readouts(site.Id));
+                Sha256 hash;
+                writeReport(store, site, csv, [&](std::string_view piece) {
+                    hash.add(std::span(reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()));
+                    return true;
+                });
+                what.Reports[site.Name] = hash.hex();
+            }
+            read.commit();
+            return what;
+        };
+        const Said from = said(source);
+        Said to;
+        try {
+            to = said(target);
+        } catch (const history::SqlError& error) {
+            throw TargetFailed{error};
+        }
+        std::vector<std::string> differences;
+        if (from.Sites != to.Sites)
+            differences.emplace_back("Списки объектов (sites) различаются");
+        for (const auto& [site, readouts] : from.Readouts) {
+            const auto other = to.Readouts.find(site);
+            if (other == to.Readouts.end())
+                continue;  // told by the lists of sites
+            if (other->second != readouts)
+                differences.push_back("Объект «" + site + "»: списки считываний (readouts) различаются");
+            if (to.Reports[site] != from.Reports.at(site))
+                differences.push_back("Объект «" + site + "»: отчеты (report) различаются");
+        }
+        return differences;
     }
 
     int exportReadouts()
