@@ -152,7 +152,7 @@ constexpr std::string_view kHelp =
     "  ortin4history report --site Котельная-1 --from 01.03.24 --to 31.05.24\n"
     "  ortin4history report --site Котельная-1 --entry 7 --format csv -o vhod7.csv\n"
     "  ortin4history --store /srv/istoriya.sqlite sites\n"
-    "  ortin4history --store 'postgresql://dispetcher@db.local/ortin?sslmode=verify-full' sites\n"
+    "  ortin4history --store postgresql://dispetcher@db.local/ortin sites\n"
     "  ortin4history copy-store --to postgresql://dispetcher@db.local/ortin\n"
     "  ortin4history export --site Котельная-1 -o proverka/\n";
 

@@ -344,6 +344,193 @@ TEST_P(Store, VerifyFindsTamperedBytesAndRecords)
 
 INSTANTIATE_TEST_SUITE_P(Engines, Store, ::testing::ValuesIn(kEngines), kEngineName);
 
+// The store on the server through the roles and connections a site's server offers.
+class PostgresStore : public ::testing::Test {
+protected:
+    PostgresStore()
+    {
+        store_ = under_.open();
+        store_->add("A", "a.dat", DeviceFile(1200), kAddedAt);
+        store_->add("A", "b.dat", DeviceFile(2500), kAddedAt);
+    }
+
+    const PgServer& server() const { return SharedPgServer(); }
+    const TestDatabase& database() const { return under_.database(); }
+    // Lets `role` read the store, or read and write it.
+    void grant(const std::string& role, bool write) const
+    {
+        database().execute("GRANT SELECT" + std::string(write ? ", INSERT, UPDATE, DELETE" : "")
+                           + " ON ALL TABLES IN SCHEMA public TO " + role);
+    }
+
+    StoreUnderTest under_{Engine::Postgres};
+    std::unique_ptr<HistoryStore> store_;
+};
+
+TEST_F(PostgresStore, ARoleAllowedOnlyToReadReadsEverythingAndAddsNothing)
+{
+    grant(server().Reader, false);
+    const StoreLocation reader{StoreKind::PostgresUri, database().uri(server().Reader), false};
+    EXPECT_EQ(history::OpenStore(reader, StoreAccess::Write).Failure, OpenFailure::ReadOnly);
+
+    auto opened = history::OpenStore(reader, StoreAccess::Read);
+    ASSERT_TRUE(opened.Store) << opened.Reason;
+    HistoryStore& store = *opened.Store;
+    EXPECT_EQ(historyOf(store, "A").size(), historyOf(*store_, "A").size());
+    EXPECT_EQ(store.gaps(store.site("A")->Id).size(), 1u);
+    EXPECT_TRUE(store.verify().empty());
+    try {
+        store.add("A", "c.dat", DeviceFile(2700), kAddedAt);
+        ADD_FAILURE() << "a reader added a readout";
+    } catch (const history::SqlError& error) {
+        EXPECT_EQ(error.kind(), history::SqlError::Kind::ReadOnly) << error.what();
+    }
+    EXPECT_EQ(store_->site("A")->Readouts, 2);
+}
+
+// A process environment variable set for one test and put back after it.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const std::optional<std::string>& value) : name_(name)
+    {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnvironment()
+    {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST_F(PostgresStore, APasswordComesFromWhereLibpqTakesItOrFromTheCallerAndNeverIntoAReason)
+{
+    grant(server().PasswordUser, false);
+    const TempFolder folder;
+    const std::string passFile = folder.file("pgpass");
+    ScopedEnvironment noPassword("PGPASSWORD", std::nullopt);
+    ScopedEnvironment passFileVariable("PGPASSFILE", passFile);
+    const StoreLocation location{StoreKind::PostgresUri, database().tcpUri(server().PasswordUser), false};
+
+    // None anywhere: the server asks for one.
+    EXPECT_EQ(history::OpenStore(location, StoreAccess::Read).Failure, OpenFailure::NeedsPassword);
+    // Given by the caller, as a dialog will.
+    EXPECT_TRUE(history::OpenStore(location, StoreAccess::Read, server().Password).Store);
+
+    // From the file PGPASSFILE names (libpq reads it only when only its owner may).
+    {
+        std::ofstream out(passFile);
+        out << "127.0.0.1:" << server().Port << ":*:" << server().PasswordUser << ":" << server().Password << "\n";
+    }
+    std::filesystem::permissions(passFile, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_TRUE(history::OpenStore(location, StoreAccess::Read).Store);
+
+    // A wrong password in the URI, in the user part or as a parameter, and a wrong one
+    // given: the failure's words hold none of them.
+    const std::string wrong = "Wr0ng-Secret%2Fx";
+    const std::string uri = database().tcpUri(server().PasswordUser);
+    const std::string userPart = "postgresql://" + server().PasswordUser + ":" + wrong + "@"
+        + uri.substr(uri.find('@') + 1);
+    for (const auto& [typed, given] : std::vector<std::pair<std::string, std::optional<std::string>>>{
+             {userPart, std::nullopt}, {uri + "?password=" + wrong, std::nullopt}, {uri, wrong}}) {
+        const auto opened = history::OpenStore({StoreKind::PostgresUri, typed, false}, StoreAccess::Read, given);
+        EXPECT_EQ(opened.Failure, OpenFailure::CannotOpen) << opened.Reason;
+        EXPECT_EQ(opened.Reason.find("Wr0ng"), std::string::npos) << opened.Reason;
+        EXPECT_EQ(opened.Reason.find("Secret"), std::string::npos) << opened.Reason;
+        EXPECT_EQ(history::StoreDisplayName({StoreKind::PostgresUri, typed, false}).find("Wr0ng"), std::string::npos);
+    }
+    // A URI that libpq cannot read, the password in it included.
+    const auto broken = history::OpenStore(
+        {StoreKind::PostgresUri, "postgresql://u:Wr0ng%zzSecret@127.0.0.1:" + server().Port + "/x", false},
+        StoreAccess::Read);
+    EXPECT_EQ(broken.Failure, OpenFailure::CannotOpen);
+    EXPECT_EQ(broken.Reason.find("Wr0ng"), std::string::npos) << broken.Reason;
+}
+
+TEST_F(PostgresStore, TlsSettingsOfTheUriReachLibpq)
+{
+    grant(server().PasswordUser, false);
+    const auto verified = history::OpenStore(
+        {StoreKind::PostgresUri,
+         database().tcpUri(server().PasswordUser, "sslmode=verify-full&sslrootcert=" + server().Certificate), false},
+        StoreAccess::Read, server().Password);
+    ASSERT_TRUE(verified.Store) << verified.Reason;
+    EXPECT_EQ(history::QueryInteger(verified.Store->connection(),
+                                    "SELECT CASE WHEN ssl THEN 1 ELSE 0 END FROM pg_stat_ssl WHERE pid = pg_backend_pid()",
+                                    {}),
+              1);
+    EXPECT_EQ(historyOf(*verified.Store, "A").size(), historyOf(*store_, "A").size());
+
+    // A certificate that the root given does not vouch for is refused.
+    const TempFolder folder;
+    const std::string otherRoot = folder.file("other.crt");
+    WriteFile(otherRoot, std::vector<std::uint8_t>());
+    const auto refused = history::OpenStore(
+        {StoreKind::PostgresUri, database().tcpUri(server().PasswordUser, "sslmode=verify-full&sslrootcert=" + otherRoot),
+         false},
+        StoreAccess::Read, server().Password);
+    EXPECT_EQ(refused.Failure, OpenFailure::CannotOpen);
+    const auto plain = history::OpenStore(
+        {StoreKind::PostgresUri, database().tcpUri(server().PasswordUser, "sslmode=disable"), false},
+        StoreAccess::Read, server().Password);
+    ASSERT_TRUE(plain.Store) << plain.Reason;
+    EXPECT_EQ(history::QueryInteger(plain.Store->connection(),
+                                    "SELECT CASE WHEN ssl THEN 1 ELSE 0 END FROM pg_stat_ssl WHERE pid = pg_backend_pid()",
+                                    {}),
+              0);
+}
+
+TEST_F(PostgresStore, AConnectionCutBeforeAnAddLosesNothingAndSaysSo)
+{
+    database().execute("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() "
+                       "AND pid <> pg_backend_pid()");
+    try {
+        store_->add("A", "c.dat", DeviceFile(2700), kAddedAt);
+        ADD_FAILURE() << "added over a cut connection";
+    } catch (const history::SqlError& error) {
+        EXPECT_EQ(error.kind(), history::SqlError::Kind::ConnectionLost) << error.what();
+    }
+    const auto store = under_.open(StoreAccess::Read);
+    EXPECT_EQ(store->site("A")->Readouts, 2);
+    EXPECT_TRUE(store->verify().empty());
+}
+
+// Rows are read as they come: a reader that stops early, or runs another statement
+// in the middle of a listing, leaves the connection usable and the listing whole.
+TEST_P(Store, AListingInterruptedByOtherStatementsStaysWhole)
+{
+    store_->add("A", "a.dat", DeviceFile(3000), kAddedAt);
+    const auto siteId = store_->site("A")->Id;
+    std::vector<history::HistoryRecord> records;
+    store_->forEachRecord(siteId, {}, [&](const history::HistoryRecord& record) {
+        records.push_back(record);
+        if (records.size() % 100 == 1) {
+            EXPECT_EQ(store_->readouts(siteId).size(), 1u);  // another statement in the middle
+        }
+    });
+    EXPECT_EQ(records.size(), kRingRecords);
+    EXPECT_EQ(records.front().Seq, static_cast<std::int64_t>(kRingRecords));
+    EXPECT_EQ(records.back().Seq, 1);
+    {
+        const auto rows = store_->connection().query("SELECT idx FROM records ORDER BY idx", {});
+        ASSERT_TRUE(rows->next());  // and left after one row
+    }
+    EXPECT_EQ(history::QueryInteger(store_->connection(), "SELECT count(*) FROM records", {}),
+              static_cast<std::int64_t>(kRingRecords));
+}
+
 struct OpenCase {
     const char* name;
     std::vector<std::uint8_t> bytes;  // the file's content; empty: no file
