@@ -9,6 +9,10 @@
 # NAME=value a line) and the server's process id into STATE_DIR/postgres.pid for
 # pg_server_stop.sh.
 #
+# With ORTIN_PG_DURABLE set (the benchmark's server), the server keeps its usual
+# durability (fsync, full-page writes, synchronous commits); the tests' server does
+# without, since what it holds goes with it.
+#
 # A STATE_DIR whose server was stopped with pg_server_stop.sh --keep is started again
 # with the same data, socket, port and roles.
 #
@@ -97,12 +101,16 @@ max_connections = 120
 ssl = on
 ssl_cert_file = '$root_dir/server.crt'
 ssl_key_file = '$root_dir/server.key'
+logging_collector = off
+CONF
+  if [ -z "${ORTIN_PG_DURABLE:-}" ]; then
+    cat >>"$root_dir/data/postgresql.auto.conf" <<CONF
 # A server for tests: what it holds is thrown away with it.
 fsync = off
 full_page_writes = off
 synchronous_commit = off
-logging_collector = off
 CONF
+  fi
   setsid "${run_as[@]}" "$bin_dir/postgres" -D "$root_dir/data" </dev/null >>"$root_dir/server.log" 2>&1 &
   echo $! >"$state_dir/postgres.pid"
 }
