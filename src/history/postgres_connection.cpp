@@ -214,15 +214,20 @@ public:
         }
     }
 
+    // A writer adds rows to every table, moves readouts, rewrites a readout's records
+    // and locks a site's row (which takes UPDATE on sites); a role short of any of
+    // these may only read. Without the tables, whether it may make them.
     bool canWrite() override
     {
         return QueryInteger(*this,
                             "SELECT CASE WHEN current_setting('transaction_read_only') = 'on' THEN 0 "
                             "WHEN to_regclass('readouts') IS NULL THEN "
                             "  CASE WHEN has_schema_privilege(current_schema(), 'CREATE') THEN 1 ELSE 0 END "
-                            "WHEN has_table_privilege('sites', 'INSERT') "
-                            "  AND has_table_privilege('readouts', 'INSERT, UPDATE') "
-                            "  AND has_table_privilege('records', 'INSERT, DELETE') THEN 1 ELSE 0 END",
+                            "WHEN has_table_privilege('sites', 'INSERT') AND has_table_privilege('sites', 'UPDATE') "
+                            "  AND has_table_privilege('readouts', 'INSERT') "
+                            "  AND has_table_privilege('readouts', 'UPDATE') "
+                            "  AND has_table_privilege('records', 'INSERT') "
+                            "  AND has_table_privilege('records', 'DELETE') THEN 1 ELSE 0 END",
                             {})
             == 1;
     }

@@ -388,6 +388,22 @@ TEST_F(PostgresStore, ARoleAllowedOnlyToReadReadsEverythingAndAddsNothing)
     EXPECT_EQ(store_->site("A")->Readouts, 2);
 }
 
+// A role that may add rows but not move or rewrite them cannot merge: it is refused at
+// the door instead of failing in the middle of an add.
+TEST_F(PostgresStore, ARoleMustHoldEveryRightAWriterUses)
+{
+    const StoreLocation location{StoreKind::PostgresUri, database().tcpUri(server().PasswordUser), false};
+    database().execute("GRANT SELECT, INSERT ON ALL TABLES IN SCHEMA public TO " + server().PasswordUser);
+    EXPECT_EQ(history::OpenStore(location, StoreAccess::Write, server().Password).Failure, OpenFailure::ReadOnly);
+
+    database().execute("GRANT UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO " + server().PasswordUser);
+    auto writer = history::OpenStore(location, StoreAccess::Write, server().Password);
+    ASSERT_TRUE(writer.Store) << writer.Reason;
+    // Taken before the stored ones: the others move and the next one's records are rewritten.
+    EXPECT_TRUE(writer.Store->add("A", "early.dat", DeviceFile(1100), kAddedAt).BeforeLater);
+    EXPECT_TRUE(writer.Store->verify().empty());
+}
+
 // A process environment variable set for one test and put back after it.
 class ScopedEnvironment {
 public:
