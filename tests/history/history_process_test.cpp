@@ -515,6 +515,11 @@ TEST(ServerPassword, IsNeitherInMessagesNorInTheProcessList)
                   {{"PGPASSFILE", folder.file("none")}, {"PGPASSWORD", ""}}, errors)
                   .Status,
               6);
+    // None at all: the server asks for one, and the message says where to put it.
+    const std::string none = folder.file("none.txt");
+    EXPECT_EQ(run({"--store", uri, "sites"}, {{"PGPASSFILE", folder.file("none")}, {"PGPASSWORD", ""}}, none).Status,
+              6);
+    EXPECT_NE(readText(none).find("сервер хранилища требует пароль"), std::string::npos) << readText(none);
     const std::string messages = readText(errors);
     EXPECT_NE(messages.find("хранилище не удается открыть"), std::string::npos) << messages;
     EXPECT_EQ(messages.find(server.Password), std::string::npos) << messages;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts a private PostgreSQL server for the store's tests: a cluster made by initdb in
-# a temporary directory, listening on a Unix socket in that directory and on a free
-# port of 127.0.0.1 only (TLS with a self-signed certificate made here, passwords by
+# a temporary directory, listening on a Unix socket in that directory (for the user
+# who runs the tests alone) and on a free port of 127.0.0.1 only (TLS with a self-signed certificate made here, passwords by
 # SCRAM), run as `nobody` when the tests run as root (the server refuses root). Its
 # roles: the superuser the tests connect as over the socket (no password there), a
 # role that the tests allow only to read, and a role with a password made here for
@@ -69,6 +69,7 @@ rm -f "$state_dir/env" "$state_dir/env.kept" "$state_dir/postgres.pid" "$state_d
 root_dir=$(mktemp -d "${TMPDIR:-/tmp}/ortin-pg.XXXXXX")
 echo "$root_dir" >"$state_dir/root_dir"
 mkdir -p "$root_dir/socket"
+chmod 0700 "$root_dir/socket"
 superuser=ortin_test
 reader=ortin_reader
 password_user=ortin_password
@@ -96,7 +97,7 @@ start_server() {
 listen_addresses = '127.0.0.1'
 port = $port
 unix_socket_directories = '$root_dir/socket'
-unix_socket_permissions = 0777
+unix_socket_permissions = 0700
 max_connections = 120
 ssl = on
 ssl_cert_file = '$root_dir/server.crt'
