@@ -47,6 +47,8 @@ private:
     bool gapsDownTo(std::int64_t seq);
     void writeGap(const history::HistoryGap& gap);
     const std::string& archive(std::int64_t readout);
+    // The csv field of a readout's file name.
+    const std::string& archiveField(std::int64_t readout);
 
     Format format_;
     std::string site_;
@@ -56,6 +58,8 @@ private:
     std::size_t nextGap_ = 0;
     OutputPiece out_;
     std::string buffer_;
+    std::int64_t fieldReadout_ = -1;
+    std::string archiveField_;
     bool firstRecord_ = true;
     bool failed_ = false;
 };
