@@ -71,8 +71,9 @@ public:
     // Statements without parameters: the schema, the pragmas.
     virtual void execute(std::string_view sql) = 0;
     // A statement with bound values; its rows stay readable while the result lives.
-    // The rows come as they are read, never all held at once; a second query while
-    // they are still being read first takes the rest of them in.
+    // The rows come as they are read, never all held at once. Another statement may
+    // run while they are still being read (an engine that cannot run two at once
+    // takes the rest of them in first); rows left unread are dropped with the result.
     virtual std::unique_ptr<SqlRows> query(std::string_view sql, std::span<const SqlValue> values) = 0;
     // A statement that gives no rows; the count of rows it changed.
     virtual std::int64_t change(std::string_view sql, std::span<const SqlValue> values) = 0;
