@@ -422,7 +422,7 @@ TEST(ServerGoesAway, InTheMiddleOfAnAddThatReadoutIsNamedAndTheSameAddCompletesT
     PrivateServer server;
     const TestDatabase database(server.server());
     TempFolder folder;
-    auto files = writeSeries(folder, 60);
+    auto files = writeSeries(folder, 100);
     const std::string reference = folder.file("reference.sqlite");
     ASSERT_EQ(run(addArgs(reference, "S", files)).Status, 0);
 
