@@ -611,9 +611,16 @@ int RunHistory(const std::vector<std::string>& args, std::istream& in, std::ostr
     case ParsedHistoryLine::Kind::Version:
         out << HistoryVersionText() << '\n';
         return out ? kExitOk : kExitWriteFailed;
-    case ParsedHistoryLine::Kind::UsageError:
-        err << kPrefix << parsed.Error << '\n' << HistoryShortHelpText();
+    case ParsedHistoryLine::Kind::UsageError: {
+        // The message may quote an argument, and a misplaced URI with its password.
+        std::vector<std::string> secrets;
+        for (const auto& arg : args) {
+            for (auto& secret : history::UriPasswords({history::StoreKind::PostgresUri, arg, false}))
+                secrets.push_back(std::move(secret));
+        }
+        err << kPrefix << history::HideSecrets(parsed.Error, secrets) << '\n' << HistoryShortHelpText();
         return kExitUsage;
+    }
     case ParsedHistoryLine::Kind::Run:
         break;
     }

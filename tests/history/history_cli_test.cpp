@@ -307,6 +307,18 @@ TEST_P(HistoryCli, VerifySaysItFoundNothingOrWhat)
 
 INSTANTIATE_TEST_SUITE_P(Engines, HistoryCli, ::testing::Values(Engine::Sqlite, Engine::Postgres), kEngineName);
 
+// A URI typed where it does not belong is quoted by the usage error without its password.
+TEST(HistoryCliPassword, IsNotQuotedByAUsageError)
+{
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"sites", "postgresql://u:Hidden-Pass@h/db"},
+             {"--store=postgres://u@h/db?password=Hidden-Pass", "sites", "--bogus", "postgres://v:Hidden-Pass@h"}}) {
+        const auto run = runHistory(args);
+        EXPECT_EQ(run.Status, kExitUsage);
+        EXPECT_EQ(run.Err.find("Hidden"), std::string::npos) << run.Err;
+    }
+}
+
 // copy-store from a store of one engine to one of the other and back gives every
 // readout byte for byte, the same lists and the same report.
 class CopyStore : public HistoryCliBase, public ::testing::TestWithParam<Engine> {
