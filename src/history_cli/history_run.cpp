@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <streambuf>
 #include <system_error>
 
 namespace ortin::historycli {
@@ -601,7 +602,9 @@ std::vector<std::string> ExportNames(const std::vector<std::string>& addedNames)
     return names;
 }
 
-int RunHistory(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)
+namespace {
+
+int runParsed(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)
 {
     const ParsedHistoryLine parsed = ParseHistoryCommandLine(args);
     switch (parsed.Outcome) {
@@ -611,20 +614,78 @@ int RunHistory(const std::vector<std::string>& args, std::istream& in, std::ostr
     case ParsedHistoryLine::Kind::Version:
         out << HistoryVersionText() << '\n';
         return out ? kExitOk : kExitWriteFailed;
-    case ParsedHistoryLine::Kind::UsageError: {
-        // The message may quote an argument, and a misplaced URI with its password.
-        std::vector<std::string> secrets;
-        for (const auto& arg : args) {
-            for (auto& secret : history::UriPasswords({history::StoreKind::PostgresUri, arg, false}))
-                secrets.push_back(std::move(secret));
-        }
-        err << kPrefix << history::HideSecrets(parsed.Error, secrets) << '\n' << HistoryShortHelpText();
+    case ParsedHistoryLine::Kind::UsageError:
+        err << kPrefix << parsed.Error << '\n' << HistoryShortHelpText();
         return kExitUsage;
-    }
     case ParsedHistoryLine::Kind::Run:
         break;
     }
     return Run(parsed.Options, in, out, err).run();
+}
+
+// Passes text on a line at a time with every secret in it replaced by "***".
+class HidingBuffer : public std::streambuf {
+public:
+    HidingBuffer(std::ostream& to, std::vector<std::string> secrets) : to_(to), secrets_(std::move(secrets)) {}
+    ~HidingBuffer() override { passLine(); }
+    HidingBuffer(const HidingBuffer&) = delete;
+    HidingBuffer& operator=(const HidingBuffer&) = delete;
+
+protected:
+    int overflow(int c) override
+    {
+        if (c == traits_type::eof())
+            return traits_type::not_eof(c);
+        const char text = traits_type::to_char_type(c);
+        return xsputn(&text, 1) == 1 ? c : traits_type::eof();
+    }
+    std::streamsize xsputn(const char* text, std::streamsize count) override
+    {
+        for (std::streamsize i = 0; i < count; ++i) {
+            line_ += text[i];
+            if (text[i] == '\n' && !passLine())
+                return i;
+        }
+        return count;
+    }
+    int sync() override { return passLine() && to_.flush() ? 0 : -1; }
+
+private:
+    bool passLine()
+    {
+        if (!line_.empty()) {
+            to_ << history::HideSecrets(line_, secrets_);
+            line_.clear();
+        }
+        return static_cast<bool>(to_);
+    }
+
+    std::ostream& to_;
+    std::vector<std::string> secrets_;
+    std::string line_;
+};
+
+}  // namespace
+
+int RunHistory(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)
+{
+    // A server's URI may stand anywhere on the command line, also where an argument is
+    // quoted back (a misplaced URI, a URI given as a file): its password is in no output.
+    std::vector<std::string> secrets;
+    for (const auto& arg : args) {
+        for (auto& secret : history::UriPasswords({history::StoreKind::PostgresUri, arg, false}))
+            secrets.push_back(std::move(secret));
+    }
+    if (secrets.empty())
+        return runParsed(args, in, out, err);
+    HidingBuffer outBuffer(out, secrets);
+    HidingBuffer errBuffer(err, secrets);
+    std::ostream hiddenOut(&outBuffer);
+    std::ostream hiddenErr(&errBuffer);
+    const int status = runParsed(args, in, hiddenOut, hiddenErr);
+    hiddenErr.flush();
+    hiddenOut.flush();
+    return hiddenOut ? status : kExitWriteFailed;
 }
 
 }  // namespace ortin::historycli

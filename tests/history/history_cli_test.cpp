@@ -307,14 +307,19 @@ TEST_P(HistoryCli, VerifySaysItFoundNothingOrWhat)
 
 INSTANTIATE_TEST_SUITE_P(Engines, HistoryCli, ::testing::Values(Engine::Sqlite, Engine::Postgres), kEngineName);
 
-// A URI typed where it does not belong is quoted by the usage error without its password.
-TEST(HistoryCliPassword, IsNotQuotedByAUsageError)
+// A URI typed where it does not belong is quoted back without its password.
+TEST(HistoryCliPassword, IsNotQuotedBackFromAMisplacedUri)
 {
-    for (const auto& args : std::vector<std::vector<std::string>>{
-             {"sites", "postgresql://u:Hidden-Pass@h/db"},
-             {"--store=postgres://u@h/db?password=Hidden-Pass", "sites", "--bogus", "postgres://v:Hidden-Pass@h"}}) {
+    const TempFolder folder;
+    for (const auto& [args, status] : std::vector<std::pair<std::vector<std::string>, int>>{
+             {{"sites", "postgresql://u:Hidden-Pass@h/db"}, kExitUsage},
+             {{"--store=postgres://u@h/db?password=Hidden-Pass", "sites", "--bogus", "postgres://v:Hidden-Pass@h"},
+              kExitUsage},
+             {{"--store", folder.file("h.sqlite"), "add", "--site", "S", "postgresql://u:Hidden-Pass@h/db"},
+              kExitFileFailed}}) {
         const auto run = runHistory(args);
-        EXPECT_EQ(run.Status, kExitUsage);
+        EXPECT_EQ(run.Status, status);
+        EXPECT_NE(run.Err.find("***"), std::string::npos) << run.Err;
         EXPECT_EQ(run.Err.find("Hidden"), std::string::npos) << run.Err;
     }
 }
