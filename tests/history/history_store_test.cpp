@@ -9,6 +9,7 @@
 #include "history_store.h"
 #include "record_texts.h"
 #include "sha256.h"
+#include "store_location.h"
 #include "store_open.h"
 #include "store_schema.h"
 
@@ -545,6 +546,51 @@ TEST_P(Store, AListingInterruptedByOtherStatementsStaysWhole)
     }
     EXPECT_EQ(history::QueryInteger(store_->connection(), "SELECT count(*) FROM records", {}),
               static_cast<std::int64_t>(kRingRecords));
+}
+
+struct DisplayCase {
+    const char* name;
+    const char* typed;
+    const char* shown;
+};
+
+class StoreName : public ::testing::TestWithParam<DisplayCase> {};
+
+TEST_P(StoreName, ShowsAUriWithoutItsPasswords)
+{
+    const DisplayCase& c = GetParam();
+    const StoreKind kind = std::string_view(c.typed).find("://") != std::string_view::npos ? StoreKind::PostgresUri
+                                                                                          : StoreKind::SqliteFile;
+    EXPECT_EQ(history::StoreDisplayName({kind, c.typed, false}), c.shown);
+    // The same places, overwritten where the text stands (a command line's argument).
+    std::string masked = std::string("--store=") + c.typed;
+    const auto spans = history::PasswordSpans(masked);
+    for (auto span = spans.rbegin(); span != spans.rend(); ++span)
+        masked.replace(span->Start, span->Length, "***");
+    EXPECT_EQ(masked, std::string("--store=") + c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Uris, StoreName,
+    ::testing::Values(
+        DisplayCase{"file", "/srv/h.sqlite", "/srv/h.sqlite"},
+        DisplayCase{"no_password", "postgresql://u@db:5432/h?sslmode=require", "postgresql://u@db:5432/h?sslmode=require"},
+        DisplayCase{"user_part", "postgresql://u:pw@db/h", "postgresql://u:***@db/h"},
+        DisplayCase{"short_scheme", "postgres://u:pw@db", "postgres://u:***@db"},
+        DisplayCase{"at_sign_in_password", "postgresql://u:p@ss@db/h", "postgresql://u:***@db/h"},
+        DisplayCase{"parameter", "postgresql://u@db/h?sslmode=require&password=pw&port=5",
+                    "postgresql://u@db/h?sslmode=require&password=***&port=5"},
+        DisplayCase{"both", "postgresql://u:a@db/h?password=b", "postgresql://u:***@db/h?password=***"},
+        DisplayCase{"empty_password", "postgresql://u:@db/h", "postgresql://u:***@db/h"},
+        DisplayCase{"socket_host_parameter", "postgresql://u:pw@/h?host=/run/postgresql",
+                    "postgresql://u:***@/h?host=/run/postgresql"}),
+    CaseName);
+
+TEST(StoreName, HidesEveryFormOfThePasswordInAMessage)
+{
+    const auto secrets = history::UriPasswords({StoreKind::PostgresUri, "postgresql://u:p%40ss%zz@db/h", false});
+    EXPECT_EQ(history::HideSecrets("token \"p%40ss%zz\"; user p@ss%zz", secrets), "token \"***\"; user ***");
+    EXPECT_TRUE(history::UriPasswords({StoreKind::SqliteFile, "/srv/h.sqlite", false}).empty());
 }
 
 struct OpenCase {
