@@ -117,7 +117,7 @@ history_words() {
            printf "%s\n" "${COMPREPLY[@]}"' \
     _ "$root/usr/share/bash-completion/completions/ortin4history" ortin4history "$@"
 }
-[ "$(history_words '' | sort | tr '\n' ' ')" = "add export init readouts report sites verify " ] ||
+[ "$(history_words '' | sort | tr '\n' ' ')" = "add copy-store export init readouts report sites verify " ] ||
   fail "the completion of ortin4history's commands"
 offered=$(history_words report -)
 for option in --site --from --to --entry --format --encoding --output; do

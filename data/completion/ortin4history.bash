@@ -14,7 +14,9 @@ _ortin4history()
             COMPREPLY=($(compgen -W 'utf-8 cp1251' -- "$cur"))
             return
             ;;
-        --store)
+        --store | --to)
+            # a file, or a server's URI (postgresql://...), which is typed
+            [[ $cur == postgres* ]] && return
             _filedir sqlite
             return
             ;;
@@ -31,7 +33,7 @@ _ortin4history()
     local command="" word
     for word in "${words[@]:1:cword-1}"; do
         case $word in
-            add | sites | readouts | report | export | verify | init)
+            add | sites | readouts | report | export | verify | init | copy-store)
                 command=$word
                 break
                 ;;
@@ -42,7 +44,7 @@ _ortin4history()
         if [[ $cur == -* ]]; then
             COMPREPLY=($(compgen -W '--store -h --help --version' -- "$cur"))
         else
-            COMPREPLY=($(compgen -W 'add sites readouts report export verify init' -- "$cur"))
+            COMPREPLY=($(compgen -W 'add sites readouts report export verify init copy-store' -- "$cur"))
         fi
         return
     fi
@@ -55,6 +57,7 @@ _ortin4history()
             readouts) options+=' --site --format' ;;
             report) options+=' --site --from --to --entry --format --encoding -o --output' ;;
             export) options+=' --site -o --output' ;;
+            copy-store) options+=' --to' ;;
         esac
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
         return

@@ -78,9 +78,11 @@ constexpr std::string_view kShiftPositions =
 constexpr std::string_view kInsertReadout =
     "INSERT INTO readouts (site_id, sha256, file_name, file_bytes, bytes, added_at, position, joined, new_records, "
     "first_seq) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10) RETURNING id";
-constexpr std::string_view kInsertRecord =
-    "INSERT INTO records (readout_id, idx, site_id, slot, bytes, code, entry, day) "
-    "VALUES ($1, $2, $3, $4, $5, $6, $7, $8)";
+constexpr std::string_view kInsertRecords = "INSERT INTO records (readout_id, idx, site_id, slot, bytes, code, entry, day) VALUES ";
+constexpr std::size_t kRecordColumns = 8;
+// Records go in by statements of this many rows, then of halves of it for the rest:
+// a few round trips per readout, and a few statements for every count.
+constexpr std::size_t kRecordsPerInsert = 128;
 constexpr std::string_view kDeleteRecords = "DELETE FROM records WHERE readout_id = $1";
 constexpr std::string_view kSetJoin = "UPDATE readouts SET joined = $2, new_records = $3 WHERE id = $1";
 constexpr std::string_view kReadoutsFrom =
@@ -88,7 +90,8 @@ constexpr std::string_view kReadoutsFrom =
 constexpr std::string_view kSetFirstSeq = "UPDATE readouts SET first_seq = $2 WHERE id = $1";
 constexpr std::string_view kSites = "SELECT id, name FROM sites";
 constexpr std::string_view kSiteCounts =
-    "SELECT count(*), coalesce(sum(new_records), 0), coalesce(sum(CASE WHEN joined = 'gap' THEN 1 ELSE 0 END), 0) "
+    "SELECT count(*), CAST(coalesce(sum(new_records), 0) AS BIGINT), "
+    "CAST(coalesce(sum(CASE WHEN joined = 'gap' THEN 1 ELSE 0 END), 0) AS BIGINT) "
     "FROM readouts WHERE site_id = $1";
 constexpr std::string_view kReadouts =
     "SELECT position, sha256, file_name, file_bytes, added_at, joined, new_records, first_seq FROM readouts "
@@ -100,12 +103,15 @@ constexpr std::string_view kRecordsNewestFirst =
     "AND (CAST($3 AS BIGINT) IS NULL OR r.day <= CAST($3 AS BIGINT)) "
     "AND (CAST($4 AS BIGINT) IS NULL OR (r.entry = CAST($4 AS BIGINT) AND r.code <= $5)) "
     "ORDER BY o.position DESC, r.idx DESC";
+// The records before readout $2's record $3, newest first, and those after it, oldest
+// first, a page at a time: a search for the first date-time reads no more than it needs.
+constexpr std::int64_t kRecordsPerPage = 256;
 constexpr std::string_view kRecordsBefore =
-    "SELECT r.bytes FROM readouts o JOIN records r ON r.readout_id = o.id WHERE o.site_id = $1 AND o.position < $2 "
-    "ORDER BY o.position DESC, r.idx DESC";
-constexpr std::string_view kRecordsFrom =
-    "SELECT r.bytes FROM readouts o JOIN records r ON r.readout_id = o.id WHERE o.site_id = $1 AND o.position >= $2 "
-    "ORDER BY o.position, r.idx";
+    "SELECT r.bytes, o.position, r.idx FROM readouts o JOIN records r ON r.readout_id = o.id WHERE o.site_id = $1 "
+    "AND (o.position < $2 OR (o.position = $2 AND r.idx < $3)) ORDER BY o.position DESC, r.idx DESC LIMIT $4";
+constexpr std::string_view kRecordsAfter =
+    "SELECT r.bytes, o.position, r.idx FROM readouts o JOIN records r ON r.readout_id = o.id WHERE o.site_id = $1 "
+    "AND (o.position > $2 OR (o.position = $2 AND r.idx > $3)) ORDER BY o.position, r.idx LIMIT $4";
 constexpr std::string_view kGapReadouts =
     "SELECT position, first_seq FROM readouts WHERE site_id = $1 AND joined = 'gap' ORDER BY position DESC";
 constexpr std::string_view kReadoutBytes =
@@ -117,16 +123,36 @@ constexpr std::string_view kReadoutsAdded =
 constexpr std::string_view kRecordsOfReadout =
     "SELECT idx, slot, bytes FROM records WHERE readout_id = $1 ORDER BY idx";
 
-// The first record with a valid date-time among the rows of a query of record bytes.
-std::optional<ArchiveRecord> firstDateTime(SqlRows& rows)
+// The first record with a valid date-time that kRecordsBefore or kRecordsAfter gives
+// from readout `position`'s record `idx` on.
+std::optional<ArchiveRecord> firstDateTime(SqlConnection& db, std::string_view sql, std::int64_t siteId,
+                                           std::int64_t position, std::int64_t idx)
 {
     std::string iso;
-    while (rows.next()) {
-        const ArchiveRecord record = recordOf(rows.bytes(0));
-        if (AppendIsoDateTime(iso, record))
-            return record;
+    for (std::int64_t read = kRecordsPerPage; read == kRecordsPerPage;) {
+        read = 0;
+        const auto rows = db.query(sql, {siteId, position, idx, kRecordsPerPage});
+        while (rows->next()) {
+            ++read;
+            const ArchiveRecord record = recordOf(rows->bytes(0));
+            if (AppendIsoDateTime(iso, record))
+                return record;
+            position = rows->integer(1);
+            idx = rows->integer(2);
+        }
     }
     return std::nullopt;
+}
+
+// The newest record with a valid date-time before readout `position`, and the oldest
+// from it on.
+std::optional<ArchiveRecord> lastDateTimeBefore(SqlConnection& db, std::int64_t siteId, std::int64_t position)
+{
+    return firstDateTime(db, kRecordsBefore, siteId, position, 0);
+}
+std::optional<ArchiveRecord> firstDateTimeFrom(SqlConnection& db, std::int64_t siteId, std::int64_t position)
+{
+    return firstDateTime(db, kRecordsAfter, siteId, position, 0);
 }
 
 ReadoutSummary readoutOf(const SqlRows& rows)
@@ -179,14 +205,23 @@ public:
 
     void insertRecords(std::int64_t readoutId, const std::vector<SlotRecord>& records)
     {
+        bytes_.resize(records.size());
+        values_.clear();
         std::int64_t idx = 0;
         for (const auto& [slot, record] : records) {
-            const auto bytes = record.toBytes();
+            auto& bytes = bytes_[static_cast<std::size_t>(idx)];
+            bytes = record.toBytes();
             const auto day = RecordDay(record);
-            db_.change(kInsertRecord, {readoutId, ++idx, siteId_, static_cast<std::int64_t>(slot.bytes()),
-                                       SqlBytes(bytes), static_cast<std::int64_t>(record.EventCode),
-                                       static_cast<std::int64_t>(record.EntryNumber),
-                                       day ? SqlValue(*day) : SqlValue(SqlNull{})});
+            values_.insert(values_.end(), {readoutId, ++idx, siteId_, static_cast<std::int64_t>(slot.bytes()),
+                                           SqlBytes(bytes), static_cast<std::int64_t>(record.EventCode),
+                                           static_cast<std::int64_t>(record.EntryNumber),
+                                           day ? SqlValue(*day) : SqlValue(SqlNull{})});
+        }
+        std::size_t done = 0;
+        for (std::size_t rows = kRecordsPerInsert; rows > 0; rows /= 2) {
+            for (; records.size() - done >= rows; done += rows)
+                db_.change(insertStatement(rows),
+                           std::span<const SqlValue>(values_).subspan(done * kRecordColumns, rows * kRecordColumns));
         }
     }
 
@@ -210,9 +245,35 @@ private:
         ReadoutRing Ring;
         std::int64_t Id = 0;
     };
+
+    // The insert of `rows` records, with numbered values ($1 ... $8, $9 ...).
+    static const std::string& insertStatement(std::size_t rows)
+    {
+        static const std::map<std::size_t, std::string> statements = [] {
+            std::map<std::size_t, std::string> made;
+            for (std::size_t count = kRecordsPerInsert; count > 0; count /= 2) {
+                std::string sql(kInsertRecords);
+                std::size_t parameter = 0;
+                for (std::size_t row = 0; row < count; ++row) {
+                    sql += row == 0 ? "(" : ", (";
+                    for (std::size_t column = 0; column < kRecordColumns; ++column) {
+                        sql += column == 0 ? "$" : ", $";
+                        sql += std::to_string(++parameter);
+                    }
+                    sql += ')';
+                }
+                made.emplace(count, std::move(sql));
+            }
+            return made;
+        }();
+        return statements.at(rows);
+    }
+
     SqlConnection& db_;
     std::int64_t siteId_;
     std::map<std::size_t, Kept> rings_;
+    std::vector<std::array<std::uint8_t, kRecordBytes>> bytes_;
+    std::vector<SqlValue> values_;
 };
 
 AddOutcome::Kind outcomeOf(JoinKind kind)
@@ -291,8 +352,8 @@ AddOutcome HistoryStore::add(const std::string& site, const std::string& fileNam
     outcome.NewRecords = newRecords;
     outcome.BeforeLater = after < count;
     if (join.Kind == JoinKind::Gap) {
-        outcome.GapFrom = firstDateTime(*db.query(kRecordsBefore, {siteId, position}));
-        outcome.GapTo = firstDateTime(*db.query(kRecordsFrom, {siteId, position}));
+        outcome.GapFrom = lastDateTimeBefore(db, siteId, position);
+        outcome.GapTo = firstDateTimeFrom(db, siteId, position);
     }
     transaction.commit();
     return outcome;
@@ -320,8 +381,8 @@ std::vector<SiteSummary> HistoryStore::sites()
             summary.Records = counts->integer(1);
             summary.Gaps = counts->integer(2);
         }
-        summary.Last = firstDateTime(*connection_->query(kRecordsBefore, {summary.Id, summary.Readouts + 1}));
-        summary.First = firstDateTime(*connection_->query(kRecordsFrom, {summary.Id, std::int64_t{1}}));
+        summary.Last = lastDateTimeBefore(*connection_, summary.Id, summary.Readouts + 1);
+        summary.First = firstDateTimeFrom(*connection_, summary.Id, 1);
     }
     return sites;
 }
@@ -375,8 +436,8 @@ std::vector<HistoryGap> HistoryStore::gaps(std::int64_t siteId)
         }
     }
     for (auto& gap : gaps) {
-        gap.From = firstDateTime(*connection_->query(kRecordsBefore, {siteId, gap.Readout}));
-        gap.To = firstDateTime(*connection_->query(kRecordsFrom, {siteId, gap.Readout}));
+        gap.From = lastDateTimeBefore(*connection_, siteId, gap.Readout);
+        gap.To = firstDateTimeFrom(*connection_, siteId, gap.Readout);
     }
     return gaps;
 }

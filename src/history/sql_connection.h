@@ -36,6 +36,7 @@ public:
         Busy,            // another writer held the store longer than the wait allows
         ConnectionLost,  // the server went away
         CannotOpen,      // the store could not be reached or opened at all
+        NeedsPassword,   // the server asks for a password and none was given or found
     };
     SqlError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
     Kind kind() const { return kind_; }
@@ -70,9 +71,21 @@ public:
     // Statements without parameters: the schema, the pragmas.
     virtual void execute(std::string_view sql) = 0;
     // A statement with bound values; its rows stay readable while the result lives.
-    virtual std::unique_ptr<SqlRows> query(std::string_view sql, std::initializer_list<SqlValue> values) = 0;
+    // The rows come as they are read, never all held at once. Another statement may
+    // run while they are still being read (an engine that cannot run two at once
+    // takes the rest of them in first); rows left unread are dropped with the result.
+    virtual std::unique_ptr<SqlRows> query(std::string_view sql, std::span<const SqlValue> values) = 0;
     // A statement that gives no rows; the count of rows it changed.
-    virtual std::int64_t change(std::string_view sql, std::initializer_list<SqlValue> values) = 0;
+    virtual std::int64_t change(std::string_view sql, std::span<const SqlValue> values) = 0;
+
+    std::unique_ptr<SqlRows> query(std::string_view sql, std::initializer_list<SqlValue> values)
+    {
+        return query(sql, std::span<const SqlValue>(values.begin(), values.size()));
+    }
+    std::int64_t change(std::string_view sql, std::initializer_list<SqlValue> values)
+    {
+        return change(sql, std::span<const SqlValue>(values.begin(), values.size()));
+    }
 
     // A transaction that only reads: every query in it sees one state of the store.
     virtual void beginRead() = 0;
@@ -83,6 +96,8 @@ public:
     virtual void rollback() = 0;
     // Within a write transaction: no other writer merges into this site until commit.
     virtual void lockSite(std::int64_t siteId) = 0;
+    // Within a write transaction: no other connection changes the schema until commit.
+    virtual void lockSchema() = 0;
 
     // Whether this connection may change the store: false for a file or folder that
     // is read-only for this user, or a role that may only read.

@@ -122,8 +122,10 @@ public:
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;
 
+    using SqlConnection::change;
+    using SqlConnection::query;
+
     Engine engine() const override { return Engine::Sqlite; }
-    sqlite3* handle() const { return db_; }
 
     void execute(std::string_view sql) override
     {
@@ -137,7 +139,7 @@ public:
         }
     }
 
-    std::unique_ptr<SqlRows> query(std::string_view sql, std::initializer_list<SqlValue> values) override
+    std::unique_ptr<SqlRows> query(std::string_view sql, std::span<const SqlValue> values) override
     {
         auto [statement, owned] = prepared(sql);
         auto rows = std::make_unique<SqliteRows>(db_, statement, owned);
@@ -145,7 +147,7 @@ public:
         return rows;
     }
 
-    std::int64_t change(std::string_view sql, std::initializer_list<SqlValue> values) override
+    std::int64_t change(std::string_view sql, std::span<const SqlValue> values) override
     {
         auto rows = query(sql, values);
         while (rows->next()) {
@@ -161,8 +163,10 @@ public:
         if (sqlite3_get_autocommit(db_) == 0)
             execute("ROLLBACK");
     }
-    // BEGIN IMMEDIATE holds the whole file for one writer: a site needs no lock of its own.
+    // BEGIN IMMEDIATE holds the whole file for one writer: a site or the schema needs
+    // no lock of its own.
     void lockSite(std::int64_t) override {}
+    void lockSchema() override {}
 
     bool canWrite() override { return sqlite3_db_readonly(db_, "main") == 0 && walReady_; }
     bool hasTables() override
@@ -225,7 +229,7 @@ private:
         return {statement, false};
     }
 
-    void bind(sqlite3_stmt* statement, std::initializer_list<SqlValue> values)
+    void bind(sqlite3_stmt* statement, std::span<const SqlValue> values)
     {
         int index = 1;
         for (const auto& value : values) {

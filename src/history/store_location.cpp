@@ -3,6 +3,7 @@
 #include "utf8_path.h"
 
 // Std
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
@@ -28,24 +29,42 @@ std::string environment(const char* name)
     return value != nullptr ? value : "";
 }
 
-// "password=..." among the parameters after "?", up to the next "&".
-void hideParameter(std::string& uri)
+// Where the URI starts in `text`, or npos.
+std::size_t uriStart(std::string_view text)
 {
-    const std::size_t query = uri.find('?');
-    if (query == std::string::npos)
-        return;
-    constexpr std::string_view key = "password=";
-    std::size_t at = query + 1;
-    while (at < uri.size()) {
-        std::size_t end = uri.find('&', at);
-        if (end == std::string::npos)
-            end = uri.size();
-        if (std::string_view(uri).substr(at, key.size()) == key) {
-            uri.replace(at + key.size(), end - at - key.size(), kHidden);
-            end = at + key.size() + kHidden.size();
+    std::size_t first = std::string_view::npos;
+    for (const auto scheme : kSchemes)
+        first = std::min(first, text.find(scheme));
+    return first;
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string percentDecoded(std::string_view text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            const int high = hexValue(text[i + 1]);
+            const int low = hexValue(text[i + 2]);
+            if (high >= 0 && low >= 0) {
+                out += static_cast<char>(high * 16 + low);
+                i += 2;
+                continue;
+            }
         }
-        at = end + 1;
+        out += text[i];
     }
+    return out;
 }
 
 }  // namespace
@@ -68,21 +87,69 @@ StoreLocation LocateStore(const std::string& given)
     return LocateStore(given, environment("ORTIN4HISTORY_STORE"), environment("XDG_DATA_HOME"), environment("HOME"));
 }
 
+std::vector<TextSpan> PasswordSpans(std::string_view text)
+{
+    std::vector<TextSpan> spans;
+    const std::size_t begin = uriStart(text);
+    if (begin == std::string_view::npos)
+        return spans;
+    // The user part: scheme://user:password@host...
+    const std::size_t start = text.find("://", begin) + 3;
+    const std::size_t hostEnd = std::min(text.find_first_of("/?", start), text.size());
+    const std::size_t at = text.substr(0, hostEnd).rfind('@');
+    if (at != std::string_view::npos && at >= start) {
+        const std::size_t colon = text.find(':', start);
+        if (colon != std::string_view::npos && colon < at)
+            spans.push_back({colon + 1, at - colon - 1});
+    }
+    // "password=..." among the parameters after "?", up to the next "&".
+    const std::size_t query = text.find('?', start);
+    if (query == std::string_view::npos)
+        return spans;
+    constexpr std::string_view key = "password=";
+    for (std::size_t from = query + 1; from < text.size();) {
+        const std::size_t end = std::min(text.find('&', from), text.size());
+        if (text.substr(from, key.size()) == key)
+            spans.push_back({from + key.size(), end - from - key.size()});
+        from = end + 1;
+    }
+    return spans;
+}
+
+std::vector<std::string> UriPasswords(const StoreLocation& location)
+{
+    std::vector<std::string> secrets;
+    if (location.Kind != StoreKind::PostgresUri)
+        return secrets;
+    const std::string_view uri = location.Target;
+    for (const auto& span : PasswordSpans(uri)) {
+        const std::string_view typed = uri.substr(span.Start, span.Length);
+        secrets.emplace_back(typed);
+        secrets.push_back(percentDecoded(typed));
+    }
+    return secrets;
+}
+
+std::string HideSecrets(std::string text, const std::vector<std::string>& secrets)
+{
+    for (const auto& secret : secrets) {
+        if (secret.empty())
+            continue;
+        for (std::size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + kHidden.size()))
+            text.replace(at, secret.size(), kHidden);
+    }
+    return text;
+}
+
 std::string StoreDisplayName(const StoreLocation& location)
 {
     if (location.Kind != StoreKind::PostgresUri)
         return location.Target;
     std::string uri = location.Target;
-    // The user part: scheme://user:password@host...
-    const std::size_t start = uri.find("://") + 3;
-    const std::size_t hostEnd = uri.find_first_of("/?", start);
-    const std::size_t at = uri.rfind('@', hostEnd == std::string::npos ? std::string::npos : hostEnd);
-    if (at != std::string::npos && at >= start) {
-        const std::size_t colon = uri.find(':', start);
-        if (colon != std::string::npos && colon < at)
-            uri.replace(colon + 1, at - colon - 1, kHidden);
-    }
-    hideParameter(uri);
+    const auto spans = PasswordSpans(uri);
+    // From the last, so that the places of the ones before stay as they are.
+    for (auto span = spans.rbegin(); span != spans.rend(); ++span)
+        uri.replace(span->Start, span->Length, kHidden);
     return uri;
 }
 

@@ -2,7 +2,10 @@
 // Where a store is: an SQLite file, or a PostgreSQL server named by a connection URI.
 
 // Std
+#include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace ortin::history {
 
@@ -32,5 +35,21 @@ StoreLocation LocateStore(const std::string& given);
 // The store as messages name it: a file's path; a URI with its password, in the
 // user part or as a "password" parameter, replaced by "***".
 std::string StoreDisplayName(const StoreLocation& location);
+
+// Where a server URI holds passwords: the text after "user:" in the user part, and
+// the value of every "password" parameter. None for a text without a server URI;
+// a URI may stand after other text ("--store=postgresql://...").
+struct TextSpan {
+    std::size_t Start = 0;
+    std::size_t Length = 0;
+};
+std::vector<TextSpan> PasswordSpans(std::string_view text);
+
+// The passwords of a server URI as typed and with their %XX escapes decoded, for
+// HideSecrets; none for a file.
+std::vector<std::string> UriPasswords(const StoreLocation& location);
+
+// `text` with every occurrence of each non-empty secret replaced by "***".
+std::string HideSecrets(std::string text, const std::vector<std::string>& secrets);
 
 }  // namespace ortin::history

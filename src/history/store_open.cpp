@@ -1,5 +1,6 @@
 #include "store_open.h"
 
+#include "postgres_connection.h"
 #include "sqlite_connection.h"
 #include "store_schema.h"
 #include "utf8_path.h"
@@ -19,6 +20,8 @@ OpenFailure failureOf(const SqlError& error)
         return OpenFailure::NotAStore;
     case SqlError::Kind::ReadOnly:
         return OpenFailure::ReadOnly;
+    case SqlError::Kind::NeedsPassword:
+        return OpenFailure::NeedsPassword;
     default:
         return OpenFailure::CannotOpen;
     }
@@ -32,16 +35,17 @@ OpenedStore failed(OpenFailure failure, std::string reason = {})
     return opened;
 }
 
-std::unique_ptr<SqlConnection> connect(const StoreLocation& location, StoreAccess access)
+std::unique_ptr<SqlConnection> connect(const StoreLocation& location, StoreAccess access,
+                                       const std::optional<std::string>& password)
 {
     if (location.Kind == StoreKind::SqliteFile)
         return OpenSqlite(location.Target, access == StoreAccess::Write ? SqliteOpen::Write : SqliteOpen::Read);
-    throw SqlError(SqlError::Kind::CannotOpen, "PostgreSQL");
+    return OpenPostgres(location.Target, password);
 }
 
 }  // namespace
 
-OpenedStore OpenStore(const StoreLocation& location, StoreAccess access)
+OpenedStore OpenStore(const StoreLocation& location, StoreAccess access, const std::optional<std::string>& password)
 {
     if (location.Kind == StoreKind::SqliteFile) {
         const std::filesystem::path path = PathFromUtf8(location.Target);
@@ -53,7 +57,7 @@ OpenedStore OpenStore(const StoreLocation& location, StoreAccess access)
             std::filesystem::create_directories(path.parent_path(), error);
     }
     try {
-        auto connection = connect(location, access);
+        auto connection = connect(location, access, password);
         switch (StateOfSchema(*connection)) {
         case SchemaState::Current:
             break;

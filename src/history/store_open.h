@@ -7,6 +7,7 @@
 
 // Std
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace ortin::history {
@@ -24,6 +25,7 @@ enum class OpenFailure {
     Newer,       // a store of a later program's schema
     Older,       // Read: a store of an earlier schema that this user cannot bring up to date
     ReadOnly,    // Write: the store can be read but not written
+    NeedsPassword,  // the server asks for a password and none was given or found
 };
 
 struct OpenedStore {
@@ -32,6 +34,9 @@ struct OpenedStore {
     std::string Reason;                   // the engine's own words, when it gave any
 };
 
-OpenedStore OpenStore(const StoreLocation& location, StoreAccess access);
+// `password`, for a server, is used instead of the URI's or any libpq would find
+// (PGPASSWORD, ~/.pgpass, PGPASSFILE); a file takes none. Reason never holds a password.
+OpenedStore OpenStore(const StoreLocation& location, StoreAccess access,
+                      const std::optional<std::string>& password = std::nullopt);
 
 }  // namespace ortin::history

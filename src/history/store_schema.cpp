@@ -77,6 +77,7 @@ void UpgradeSchema(SqlConnection& connection)
 {
     for (;;) {
         Transaction step(connection, Transaction::Kind::Write);
+        connection.lockSchema();
         // Read inside the writer's transaction: another writer may have made a step
         // while this one waited for the store.
         const int version = connection.schemaVersion();

@@ -34,13 +34,24 @@ constexpr std::string_view kHelp =
     "  ortin4history [--store ХРАНИЛИЩЕ] export --site ОБЪЕКТ -o ПАПКА/\n"
     "  ortin4history [--store ХРАНИЛИЩЕ] verify\n"
     "  ortin4history [--store ХРАНИЛИЩЕ] init\n"
+    "  ortin4history [--store ХРАНИЛИЩЕ] copy-store --to ХРАНИЛИЩЕ\n"
     "\n"
     "Хранилище:\n"
     "  --store ХРАНИЛИЩЕ\n"
-    "      файл SQLite; без параметра — значение переменной окружения\n"
-    "      ORTIN4HISTORY_STORE, а без нее — файл\n"
+    "      файл SQLite или сервер PostgreSQL; без параметра — значение\n"
+    "      переменной окружения ORTIN4HISTORY_STORE, а без нее — файл\n"
     "      $XDG_DATA_HOME/ortin4doc/history.sqlite (~/.local/share/ortin4doc/...),\n"
     "      который создается вместе с папкой при первой команде add.\n"
+    "      Сервер задается адресом подключения libpq:\n"
+    "        postgresql://ПОЛЬЗОВАТЕЛЬ@УЗЕЛ:ПОРТ/БАЗА?sslmode=verify-full\n"
+    "      (или postgres://...); все параметры адреса, в том числе sslmode и\n"
+    "      sslrootcert для TLS, передаются libpq. Пароль берется, как это делает\n"
+    "      libpq: из PGPASSWORD, ~/.pgpass или файла PGPASSFILE, из адреса; лучше\n"
+    "      всего — из ~/.pgpass или PGPASSFILE. В сообщениях пароль заменяется\n"
+    "      на «***», а в командной строке процесса затирается при запуске.\n"
+    "      Схему в пустой базе создает init или первая команда add; роли,\n"
+    "      которой разрешено только чтение (SELECT), доступны sites, readouts,\n"
+    "      report, export и verify.\n"
     "\n"
     "Команды:\n"
     "  add --site ОБЪЕКТ АРХИВ.dat...\n"
@@ -75,6 +86,13 @@ constexpr std::string_view kHelp =
     "      слиянию его считываний.\n"
     "  init\n"
     "      создать хранилище (схему) или обновить его до текущей версии.\n"
+    "  copy-store --to ХРАНИЛИЩЕ\n"
+    "      скопировать все хранилище в другое (например, из файла SQLite на\n"
+    "      сервер PostgreSQL или обратно): каждое считывание с его байтами, именем\n"
+    "      и временем добавления; считывания, которые уже есть в хранилище\n"
+    "      назначения, не повторяются, так что прерванное копирование можно\n"
+    "      повторить. Затем сравниваются списки объектов и считываний и отчеты\n"
+    "      каждого объекта в обоих хранилищах.\n"
     "\n"
     "Отбор записей в report:\n"
     "  --from ДД.ММ.ГГ\n"
@@ -121,22 +139,26 @@ constexpr std::string_view kHelp =
     "  1  хотя бы один файл не удалось добавить (сообщение в стандартном потоке\n"
     "     ошибок; остальные файлы добавляются)\n"
     "  2  ошибка в командной строке\n"
-    "  3  verify нашла расхождения\n"
+    "  3  verify нашла расхождения; copy-store: хранилища после копирования\n"
+    "     различаются\n"
     "  4  объекта с таким именем в хранилище нет\n"
     "  5  вывод не удается записать (диск заполнен, нет папки, нет прав)\n"
     "  6  хранилище не удается открыть, оно повреждено, создано более новой\n"
-    "     версией программы или недоступно для записи при add\n"
+    "     версией программы, недоступно для записи при add или связь с\n"
+    "     сервером хранилища потеряна\n"
     "\n"
     "Примеры:\n"
     "  ortin4history add --site Котельная-1 schityvaniya/*.dat\n"
     "  ortin4history report --site Котельная-1 --from 01.03.24 --to 31.05.24\n"
     "  ortin4history report --site Котельная-1 --entry 7 --format csv -o vhod7.csv\n"
     "  ortin4history --store /srv/istoriya.sqlite sites\n"
+    "  ortin4history --store postgresql://dispetcher@db.local/ortin sites\n"
+    "  ortin4history copy-store --to postgresql://dispetcher@db.local/ortin\n"
     "  ortin4history export --site Котельная-1 -o proverka/\n";
 
 constexpr std::string_view kShortHelp =
     "Использование: ortin4history [--store ХРАНИЛИЩЕ] КОМАНДА [параметры]\n"
-    "Команды: add, sites, readouts, report, export, verify, init\n"
+    "Команды: add, sites, readouts, report, export, verify, init, copy-store\n"
     "Подробнее: ortin4history --help\n";
 
 ParsedHistoryLine usageError(std::string message)
@@ -199,7 +221,7 @@ std::string messageOf(const CLI::ParseError& error)
     const std::string what = error.what();
     if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr) {
         if (what.find("subcommand") != std::string::npos)
-            return "не указана команда (add, sites, readouts, report, export, verify, init)";
+            return "не указана команда (add, sites, readouts, report, export, verify, init, copy-store)";
         return "не указан обязательный параметр";
     }
     if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
@@ -278,6 +300,8 @@ ParsedHistoryLine ParseHistoryCommandLine(const std::vector<std::string>& args)
     exportCommand->add_option("-o,--output", output)->required()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     subcommand(Command::Verify, "verify");
     subcommand(Command::Init, "init");
+    CLI::App* copyStore = subcommand(Command::CopyStore, "copy-store");
+    copyStore->add_option("--to", options.CopyTo)->required()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 
     try {
         // CLI11 takes the arguments last first.
@@ -291,10 +315,12 @@ ParsedHistoryLine ParseHistoryCommandLine(const std::vector<std::string>& args)
             options.What = what;
     }
     if (options.What != Command::Add && options.What != Command::Sites && options.What != Command::Verify
-        && options.What != Command::Init && options.Site.empty())
+        && options.What != Command::Init && options.What != Command::CopyStore && options.Site.empty())
         return usageError("--site: не задано имя объекта");
     if (options.What == Command::Add && options.Site.empty())
         return usageError("--site: не задано имя объекта");
+    if (options.What == Command::CopyStore && options.CopyTo.empty())
+        return usageError("--to: не задано хранилище, в которое копировать");
     if (std::count(options.Files.begin(), options.Files.end(), "-") > 1)
         return usageError("стандартный ввод («-») можно прочитать только один раз");
 

@@ -13,7 +13,7 @@
 
 namespace ortin::historycli {
 
-enum class Command { Add, Sites, Readouts, Report, Export, Verify, Init };
+enum class Command { Add, Sites, Readouts, Report, Export, Verify, Init, CopyStore };
 enum class Format { Text, Csv, Json };
 enum class Encoding { Utf8, Cp1251 };
 
@@ -28,6 +28,7 @@ struct HistoryOptions {
     Format OutputFormat = Format::Text;
     Encoding OutputEncoding = Encoding::Utf8;
     std::optional<std::string> Output;  // -o: report into a file ("-" standard output); export: the folder
+    std::string CopyTo;              // copy-store --to: the store the readouts are copied into
 };
 
 struct ParsedHistoryLine {

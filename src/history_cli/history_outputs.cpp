@@ -135,6 +135,16 @@ HistoryReportWriter::HistoryReportWriter(Format format, std::string site, std::s
     }
 }
 
+const std::string& HistoryReportWriter::archiveField(std::int64_t readout)
+{
+    // A readout's records come together: its field is made once for all of them.
+    if (readout != fieldReadout_) {
+        fieldReadout_ = readout;
+        archiveField_ = csvField(archive(readout));
+    }
+    return archiveField_;
+}
+
 const std::string& HistoryReportWriter::archive(std::int64_t readout)
 {
     static const std::string none;
@@ -190,7 +200,7 @@ bool HistoryReportWriter::record(const HistoryRecord& record)
         buffer_ += ',';
         appendNumber(buffer_, record.Readout);
         buffer_ += ',';
-        buffer_ += csvField(archive(record.Readout));
+        buffer_ += archiveField(record.Readout);
         buffer_ += ',';
         cli::AppendCsvRecordFields(buffer_, record.Slot, record.Record);
         buffer_ += kCrLf;

@@ -50,6 +50,8 @@ private:
     bool gapsDownTo(std::int64_t seq);
     void writeGap(const history::HistoryGap& gap);
     const std::string& archive(std::int64_t readout);
+    // The csv field of a readout's file name.
+    const std::string& archiveField(std::int64_t readout);
 
     Format format_;
     std::string site_;
@@ -60,6 +62,8 @@ private:
     OutputPiece out_;
     std::string buffer_;                        // csv and json
     std::optional<ReportWriter> text_;          // the text report
+    std::int64_t fieldReadout_ = -1;            // the readout whose csv archive field is kept
+    std::string archiveField_;
     bool firstRecord_ = true;
     bool failed_ = false;
 };

@@ -10,6 +10,7 @@
 #include "file_access.h"
 #include "output_formats.h"
 #include "record_texts.h"
+#include "sha256.h"
 #include "store_open.h"
 #include "utf8_path.h"
 
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <streambuf>
 #include <system_error>
 
 namespace ortin::historycli {
@@ -63,6 +65,9 @@ std::string storeFailureText(OpenFailure failure, const std::string& reason)
         return "хранилище более старой версии, а обновить его нет прав";
     case OpenFailure::ReadOnly:
         return "хранилище доступно только для чтения, добавлять в него нельзя";
+    case OpenFailure::NeedsPassword:
+        return "сервер хранилища требует пароль: задайте его в файле ~/.pgpass (или в файле, который\n"
+               "указывает PGPASSFILE) или в переменной окружения PGPASSWORD";
     case OpenFailure::None:
         break;
     }
@@ -145,6 +150,8 @@ public:
                 return verify();
             case Command::Init:
                 return kExitOk;
+            case Command::CopyStore:
+                return copyStore();
             }
         } catch (const history::SqlError& error) {
             err_ << line(storeName_, storeErrorText(error));
@@ -166,6 +173,8 @@ private:
             return std::string("хранилище занято другой программой: ") + error.what();
         case history::SqlError::Kind::ConnectionLost:
             return std::string("связь с сервером хранилища потеряна: ") + error.what();
+        case history::SqlError::Kind::NeedsPassword:
+            return std::string("сервер хранилища требует пароль: ") + error.what();
         case history::SqlError::Kind::Failed:
             break;
         }
@@ -312,21 +321,34 @@ private:
         return writeOutput(ReadoutsText(site->Name, readouts));
     }
 
+    // Writes the report of `site` as the options ask, through `out`; false when it
+    // could not be written. Within the caller's read transaction.
+    static bool writeReport(HistoryStore& store, const history::SiteSummary& site, const HistoryOptions& options,
+                            OutputPiece out)
+    {
+        std::map<std::int64_t, std::string> archives;
+        for (auto& readout : store.readouts(site.Id))
+            archives.emplace(readout.Number, std::move(readout.FileName));
+        std::vector<history::HistoryGap> gaps;
+        for (auto& gap : store.gaps(site.Id)) {
+            if (GapInRange(gap, options.Filter))
+                gaps.push_back(std::move(gap));
+        }
+        HistoryReportWriter writer(options.OutputFormat, site.Name, HistoryCaption(site.Name, options),
+                                   std::move(archives), std::move(gaps), std::move(out));
+        bool written = true;
+        store.forEachRecord(site.Id, options.Filter, [&](const history::HistoryRecord& record) {
+            written = written && writer.record(record);
+        });
+        return writer.finish() && written;
+    }
+
     int report()
     {
         history::Transaction read(store_->connection(), history::Transaction::Kind::Read);
         const auto site = findSite();
         if (!site)
             return kExitNoSuchSite;
-        std::map<std::int64_t, std::string> archives;
-        for (auto& readout : store_->readouts(site->Id))
-            archives.emplace(readout.Number, std::move(readout.FileName));
-        std::vector<history::HistoryGap> gaps;
-        for (auto& gap : store_->gaps(site->Id)) {
-            if (GapInRange(gap, options_.Filter))
-                gaps.push_back(std::move(gap));
-        }
-
         std::optional<cli::OutputFile> file;
         std::string target(kStandardStream);
         if (options_.Output && *options_.Output != kStandardStream) {
@@ -340,26 +362,128 @@ private:
         };
         const bool cp1251 = options_.OutputEncoding == Encoding::Cp1251;
         std::size_t replaced = 0;
-        HistoryReportWriter writer(options_.OutputFormat, site->Name, HistoryCaption(site->Name, options_),
-                                   std::move(archives), std::move(gaps), [&](std::string_view piece) {
-                                       if (!cp1251)
-                                           return put(piece);
-                                       const auto encoded = cli::ToCp1251(piece);
-                                       replaced += encoded.Replaced;
-                                       return put(encoded.Bytes);
-                                   });
-        bool written = true;
-        store_->forEachRecord(site->Id, options_.Filter, [&](const history::HistoryRecord& record) {
-            written = written && writer.record(record);
+        const bool written = writeReport(*store_, *site, options_, [&](std::string_view piece) {
+            if (!cp1251)
+                return put(piece);
+            const auto encoded = cli::ToCp1251(piece);
+            replaced += encoded.Replaced;
+            return put(encoded.Bytes);
         });
         read.commit();
-        written = writer.finish() && written;
         if (!written)
             return file ? outputFailed(target, file->failure()) : standardOutputFailed();
         if (replaced > 0)
             err_ << line(target, "в кодировке cp1251 нет " + std::to_string(replaced)
                                      + " знаков отчета, они записаны знаком «?»");
         return kExitOk;
+    }
+
+    // A failure of the store copied into, told apart from one of the store copied from.
+    struct TargetFailed {
+        history::SqlError Error;
+    };
+
+    int copyStore()
+    {
+        const history::StoreLocation targetLocation = history::LocateStore(options_.CopyTo);
+        const std::string targetName = history::StoreDisplayName(targetLocation);
+        auto opened = history::OpenStore(targetLocation, StoreAccess::Write);
+        if (!opened.Store) {
+            err_ << line(targetName, storeFailureText(opened.Failure, opened.Reason));
+            return kExitStoreFailed;
+        }
+        HistoryStore& target = *opened.Store;
+        {
+            history::Transaction read(store_->connection(), history::Transaction::Kind::Read);
+            for (const auto& site : store_->sites()) {
+                std::int64_t copied = 0;
+                std::int64_t present = 0;
+                try {
+                    store_->forEachReadoutBytes(site.Id, [&](const history::ReadoutSummary& readout,
+                                                             std::span<const std::uint8_t> bytes) {
+                        try {
+                            const auto outcome = target.add(site.Name, readout.FileName, bytes, readout.AddedAt);
+                            ++(outcome.Outcome == AddOutcome::Kind::AlreadyStored ? present : copied);
+                        } catch (const history::SqlError& error) {
+                            throw TargetFailed{error};
+                        }
+                    });
+                } catch (const TargetFailed& failed) {
+                    err_ << line(targetName, "объект «" + cli::ShownPath(site.Name) + "» не скопирован: " + storeErrorText(failed.Error));
+                    return kExitStoreFailed;
+                }
+                std::string text = "Объект «" + cli::ShownPath(site.Name) + "»: считываний скопировано: " + std::to_string(copied);
+                if (present > 0)
+                    text += ", уже были в хранилище: " + std::to_string(present);
+                if (!emit(text + "\n") || !out_.flush())
+                    return standardOutputFailed();
+            }
+            read.commit();
+        }
+        std::vector<std::string> differences;
+        try {
+            differences = storeDifferences(*store_, target);
+        } catch (const TargetFailed& failed) {
+            err_ << line(targetName, storeErrorText(failed.Error));
+            return kExitStoreFailed;
+        }
+        std::string text;
+        for (const auto& difference : differences)
+            text += difference + "\n";
+        text += differences.empty() ? "Проверка: объекты, считывания и отчеты в обоих хранилищах совпадают\n"
+                                    : "Проверка: хранилища различаются\n";
+        const int status = differences.empty() ? kExitOk : kExitDiffers;
+        return emit(text) ? status : standardOutputFailed(status);
+    }
+
+    // What the lists of sites, the lists of readouts and the csv reports of two stores
+    // say differently: a line for each, none when they say the same.
+    static std::vector<std::string> storeDifferences(HistoryStore& source, HistoryStore& target)
+    {
+        struct Said {
+            std::string Sites;
+            std::map<std::string, std::string> Readouts;  // by site
+            std::map<std::string, std::string> Reports;   // SHA-256 of the csv report, by site
+        };
+        HistoryOptions csv;
+        csv.OutputFormat = Format::Csv;
+        const auto said = [&](HistoryStore& store) {
+            Said what;
+            history::Transaction read(store.connection(), history::Transaction::Kind::Read);
+            const auto sites = store.sites();
+            what.Sites = SitesText(sites);
+            for (const auto& site : sites) {
+                what.Readouts[site.Name] = ReadoutsCsv(site.Name, store.readouts(site.Id));
+                Sha256 hash;
+                writeReport(store, site, csv, [&](std::string_view piece) {
+                    hash.add(std::span(reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()));
+                    return true;
+                });
+                what.Reports[site.Name] = hash.hex();
+            }
+            read.commit();
+            return what;
+        };
+        const Said from = said(source);
+        Said to;
+        try {
+            to = said(target);
+        } catch (const history::SqlError& error) {
+            throw TargetFailed{error};
+        }
+        std::vector<std::string> differences;
+        if (from.Sites != to.Sites)
+            differences.emplace_back("Списки объектов (sites) различаются");
+        for (const auto& [site, readouts] : from.Readouts) {
+            const auto other = to.Readouts.find(site);
+            if (other == to.Readouts.end())
+                continue;  // told by the lists of sites
+            if (other->second != readouts)
+                differences.push_back("Объект «" + site + "»: списки считываний (readouts) различаются");
+            if (to.Reports[site] != from.Reports.at(site))
+                differences.push_back("Объект «" + site + "»: отчеты (report) различаются");
+        }
+        return differences;
     }
 
     int exportReadouts()
@@ -471,7 +595,9 @@ std::vector<std::string> ExportNames(const std::vector<std::string>& addedNames)
     return names;
 }
 
-int RunHistory(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)
+namespace {
+
+int runParsed(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)
 {
     const ParsedHistoryLine parsed = ParseHistoryCommandLine(args);
     switch (parsed.Outcome) {
@@ -495,6 +621,71 @@ int RunHistory(const std::vector<std::string>& args, std::istream& in, std::ostr
         break;
     }
     return Run(parsed.Options, in, out, err).run();
+}
+
+// Passes text on a line at a time with every secret in it replaced by "***".
+class HidingBuffer : public std::streambuf {
+public:
+    HidingBuffer(std::ostream& to, std::vector<std::string> secrets) : to_(to), secrets_(std::move(secrets)) {}
+    ~HidingBuffer() override { passLine(); }
+    HidingBuffer(const HidingBuffer&) = delete;
+    HidingBuffer& operator=(const HidingBuffer&) = delete;
+
+protected:
+    int overflow(int c) override
+    {
+        if (c == traits_type::eof())
+            return traits_type::not_eof(c);
+        const char text = traits_type::to_char_type(c);
+        return xsputn(&text, 1) == 1 ? c : traits_type::eof();
+    }
+    std::streamsize xsputn(const char* text, std::streamsize count) override
+    {
+        for (std::streamsize i = 0; i < count; ++i) {
+            line_ += text[i];
+            if (text[i] == '\n' && !passLine())
+                return i;
+        }
+        return count;
+    }
+    int sync() override { return passLine() && to_.flush() ? 0 : -1; }
+
+private:
+    bool passLine()
+    {
+        if (!line_.empty()) {
+            to_ << history::HideSecrets(line_, secrets_);
+            line_.clear();
+        }
+        return static_cast<bool>(to_);
+    }
+
+    std::ostream& to_;
+    std::vector<std::string> secrets_;
+    std::string line_;
+};
+
+}  // namespace
+
+int RunHistory(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)
+{
+    // A server's URI may stand anywhere on the command line, also where an argument is
+    // quoted back (a misplaced URI, a URI given as a file): its password is in no output.
+    std::vector<std::string> secrets;
+    for (const auto& arg : args) {
+        for (auto& secret : history::UriPasswords({history::StoreKind::PostgresUri, arg, false}))
+            secrets.push_back(std::move(secret));
+    }
+    if (secrets.empty())
+        return runParsed(args, in, out, err);
+    HidingBuffer outBuffer(out, secrets);
+    HidingBuffer errBuffer(err, secrets);
+    std::ostream hiddenOut(&outBuffer);
+    std::ostream hiddenErr(&errBuffer);
+    const int status = runParsed(args, in, hiddenOut, hiddenErr);
+    hiddenErr.flush();
+    hiddenOut.flush();
+    return hiddenOut ? status : kExitWriteFailed;
 }
 
 }  // namespace ortin::historycli

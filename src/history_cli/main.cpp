@@ -1,11 +1,13 @@
 // ortin4history: the history of ОРТИН-4 sites across readouts, kept in one store.
 
 #include "history_run.h"
+#include "store_location.h"
 
 #include "output_file.h"
 #include "process_settings.h"
 
 // Std
+#include <cstring>
 #include <iostream>
 
 int main(int argc, char** argv)
@@ -13,6 +15,12 @@ int main(int argc, char** argv)
     ortin::cli::SetUpProcess();
     std::ios::sync_with_stdio(false);
     const std::vector<std::string> args(argv + 1, argv + argc);
+    // A password typed in a server's URI is no longer shown in the list of processes
+    // once the program has started (ps reads the arguments where they are kept).
+    for (int i = 1; i < argc; ++i) {
+        for (const auto& span : ortin::history::PasswordSpans(argv[i]))
+            std::memset(argv[i] + span.Start, '*', span.Length);
+    }
     // Standard output written straight through the system, so that a failed write says why.
     ortin::cli::OutputFile standardOutput = ortin::cli::OutputFile::standardOutput();
     ortin::cli::OutputFileBuffer buffer(standardOutput);

@@ -2,6 +2,7 @@
 // messages and its exit statuses.
 
 #include "history_fixtures.h"
+#include "pg_test_server.h"
 
 #include "archive_builder.h"
 #include "history_run.h"
@@ -57,10 +58,21 @@ std::vector<std::uint8_t> bytesOf(const std::string& path)
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// A store with the readouts of one site taken after `counts` records.
-class HistoryCli : public ::testing::Test {
+using history::Engine;
+
+std::string engineName(Engine engine) { return engine == Engine::Sqlite ? "sqlite" : "postgres"; }
+const auto kEngineName = [](const ::testing::TestParamInfo<Engine>& info) { return engineName(info.param); };
+
+// A store of one engine with the readouts of one site taken after `counts` records.
+class HistoryCliBase {
 protected:
-    std::string store() const { return folder_.file("h.sqlite"); }
+    explicit HistoryCliBase(Engine engine)
+    {
+        if (engine == Engine::Postgres)
+            database_.emplace();
+    }
+
+    std::string store() const { return database_ ? database_->uri() : folder_.file("h.sqlite"); }
 
     std::vector<std::string> writeReadouts(const std::vector<std::size_t>& counts, const DeviceDamage& damage = {})
     {
@@ -86,9 +98,21 @@ protected:
     }
 
     TempFolder folder_;
+    std::optional<TestDatabase> database_;
 };
 
-TEST_F(HistoryCli, ReportLinesAreTheWindowsTextsWithTheGapBetweenTheRecordsItSeparates)
+// Every case on each engine: the same outputs from an SQLite file and from a server.
+class HistoryCli : public HistoryCliBase, public ::testing::TestWithParam<Engine> {
+protected:
+    HistoryCli() : HistoryCliBase(GetParam()) {}
+};
+
+class SqliteHistoryCli : public HistoryCliBase, public ::testing::Test {
+protected:
+    SqliteHistoryCli() : HistoryCliBase(Engine::Sqlite) {}
+};
+
+TEST_P(HistoryCli, ReportLinesAreTheWindowsTextsWithTheGapBetweenTheRecordsItSeparates)
 {
     const auto files = writeReadouts({1200, 1400, 2600});
     const auto added = add("Котельная", files);
@@ -119,7 +143,7 @@ TEST_F(HistoryCli, ReportLinesAreTheWindowsTextsWithTheGapBetweenTheRecordsItSep
     EXPECT_EQ(linesOf(report.Out), expected);
 }
 
-TEST_F(HistoryCli, CsvAndJsonCarryTheSeqTheReadoutAndTheGaps)
+TEST_P(HistoryCli, CsvAndJsonCarryTheSeqTheReadoutAndTheGaps)
 {
     add("S", writeReadouts({1200, 2600}));
     const auto csv = linesOf(command({"report", "--site", "S", "--format", "csv"}).Out);
@@ -144,7 +168,7 @@ TEST_F(HistoryCli, CsvAndJsonCarryTheSeqTheReadoutAndTheGaps)
     EXPECT_EQ(json["gaps"][0]["from"], *IsoDateTime(DeviceRecord(1199)));
 }
 
-TEST_F(HistoryCli, TheDateRangeLeavesOutRecordsWithoutADateAndGapsOutsideIt)
+TEST_P(HistoryCli, TheDateRangeLeavesOutRecordsWithoutADateAndGapsOutsideIt)
 {
     DeviceDamage damage;
     damage.Incorrect = {1500};
@@ -163,7 +187,7 @@ TEST_F(HistoryCli, TheDateRangeLeavesOutRecordsWithoutADateAndGapsOutsideIt)
     EXPECT_TRUE(later["gaps"].empty());
 }
 
-TEST_F(HistoryCli, ExportGivesBackEveryReadoutByteForByte)
+TEST_P(HistoryCli, ExportGivesBackEveryReadoutByteForByte)
 {
     const auto files = writeReadouts({1200, 1500, 2900});
     add("S", {files[2], files[0], files[1]});
@@ -181,7 +205,7 @@ TEST(ExportNames, KeepTheAddedNamesAndNumberTheRepeats)
               (std::vector<std::string>{"x.dat", "x-2.dat", "x-3.dat", "stdin.dat", "readout-5.dat", "y"}));
 }
 
-TEST_F(HistoryCli, AFileThatCannotBeAddedIsNamedAndTheOthersAreAdded)
+TEST_P(HistoryCli, AFileThatCannotBeAddedIsNamedAndTheOthersAreAdded)
 {
     const auto files = writeReadouts({1200, 1400});
     WriteFile(folder_.file("empty.dat"), {});
@@ -205,7 +229,7 @@ TEST_F(HistoryCli, AFileThatCannotBeAddedIsNamedAndTheOthersAreAdded)
     EXPECT_EQ(linesOf(command({"readouts", "--site", "S", "--format", "csv"}).Out).size(), 1u + 3u);
 }
 
-TEST_F(HistoryCli, StandardInputIsAReadout)
+TEST_P(HistoryCli, StandardInputIsAReadout)
 {
     const auto bytes = DeviceFile(1200);
     std::vector<std::string> args = {"--store", store(), "add", "--site", "S", "-"};
@@ -221,7 +245,10 @@ struct StatusCase {
     const char* message;            // the start of the first line on standard error
 };
 
-class HistoryStatus : public HistoryCli, public ::testing::WithParamInterface<StatusCase> {};
+class HistoryStatus : public HistoryCliBase, public ::testing::TestWithParam<StatusCase> {
+protected:
+    HistoryStatus() : HistoryCliBase(Engine::Sqlite) {}
+};
 
 TEST_P(HistoryStatus, EndsWithItsStatusAndMessage)
 {
@@ -252,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"version", {"--version"}, kExitOk, ""}),
     CaseName);
 
-TEST_F(HistoryCli, AStoreThatIsMissingOrNoStoreStopsTheCommand)
+TEST_F(SqliteHistoryCli, AStoreThatIsMissingOrNoStoreStopsTheCommand)
 {
     const auto missing = runHistory({"--store", folder_.file("none.sqlite"), "sites"});
     EXPECT_EQ(missing.Status, kExitStoreFailed);
@@ -266,7 +293,7 @@ TEST_F(HistoryCli, AStoreThatIsMissingOrNoStoreStopsTheCommand)
     EXPECT_NE(text.Err.find("это не хранилище истории или оно повреждено"), std::string::npos) << text.Err;
 }
 
-TEST_F(HistoryCli, AReportThatCannotBeWrittenEndsWithStatusFive)
+TEST_P(HistoryCli, AReportThatCannotBeWrittenEndsWithStatusFive)
 {
     add("S", writeReadouts({1200}));
     const auto run = command({"report", "--site", "S", "-o", "/dev/full"});
@@ -274,12 +301,137 @@ TEST_F(HistoryCli, AReportThatCannotBeWrittenEndsWithStatusFive)
     EXPECT_EQ(run.Err, "ortin4history: /dev/full: не удается записать: диск заполнен\n");
 }
 
-TEST_F(HistoryCli, VerifySaysItFoundNothingOrWhat)
+TEST_P(HistoryCli, VerifySaysItFoundNothingOrWhat)
 {
     add("S", writeReadouts({1200, 1400}));
     const auto sound = command({"verify"});
     EXPECT_EQ(sound.Status, kExitOk);
     EXPECT_EQ(sound.Out, "Итог: расхождений нет\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, HistoryCli, ::testing::Values(Engine::Sqlite, Engine::Postgres), kEngineName);
+
+// A URI typed where it does not belong is quoted back without its password.
+TEST(HistoryCliPassword, IsNotQuotedBackFromAMisplacedUri)
+{
+    const TempFolder folder;
+    for (const auto& [args, status] : std::vector<std::pair<std::vector<std::string>, int>>{
+             {{"sites", "postgresql://u:Hidden-Pass@h/db"}, kExitUsage},
+             {{"--store=postgres://u@h/db?password=Hidden-Pass", "sites", "--bogus", "postgres://v:Hidden-Pass@h"},
+              kExitUsage},
+             {{"--store", folder.file("h.sqlite"), "add", "--site", "S", "postgresql://u:Hidden-Pass@h/db"},
+              kExitFileFailed}}) {
+        const auto run = runHistory(args);
+        EXPECT_EQ(run.Status, status);
+        EXPECT_NE(run.Err.find("***"), std::string::npos) << run.Err;
+        EXPECT_EQ(run.Err.find("Hidden"), std::string::npos) << run.Err;
+    }
+}
+
+// copy-store from a store of one engine to one of the other and back gives every
+// readout byte for byte, the same lists and the same report.
+class CopyStore : public HistoryCliBase, public ::testing::TestWithParam<Engine> {
+protected:
+    CopyStore() : HistoryCliBase(GetParam()) {}
+};
+
+TEST_P(CopyStore, MovesAStoreToTheOtherEngineAndBackLosslessly)
+{
+    add("Котельная", writeReadouts({1200, 1400, 2600, 3000}));
+    add("Склад «Север»", writeReadouts({300, 900}));
+    std::optional<TestDatabase> otherDatabase;
+    std::string other = folder_.file("other.sqlite");
+    if (GetParam() == Engine::Sqlite) {
+        otherDatabase.emplace();
+        other = otherDatabase->uri();
+    }
+    const std::string back = folder_.file("back.sqlite");
+
+    const auto copied = command({"copy-store", "--to", other});
+    ASSERT_EQ(copied.Status, kExitOk) << copied.Err;
+    EXPECT_EQ(copied.Out, "Объект «Котельная»: считываний скопировано: 4\n"
+                          "Объект «Склад «Север»»: считываний скопировано: 2\n"
+                          "Проверка: объекты, считывания и отчеты в обоих хранилищах совпадают\n");
+    const auto returned = runHistory({"--store", other, "copy-store", "--to", back});
+    ASSERT_EQ(returned.Status, kExitOk) << returned.Err;
+
+    for (const auto& target : {other, back}) {
+        for (const auto& format : {"text", "json"})
+            EXPECT_EQ(runHistory({"--store", target, "sites", "--format", format}).Out,
+                      command({"sites", "--format", format}).Out);
+        for (const auto& site : {"Котельная", "Склад «Север»"}) {
+            EXPECT_EQ(runHistory({"--store", target, "readouts", "--site", site, "--format", "csv"}).Out,
+                      command({"readouts", "--site", site, "--format", "csv"}).Out);
+            for (const auto& format : {"text", "csv", "json"})
+                EXPECT_EQ(runHistory({"--store", target, "report", "--site", site, "--format", format}).Out,
+                          command({"report", "--site", site, "--format", format}).Out);
+        }
+        EXPECT_EQ(runHistory({"--store", target, "verify"}).Status, kExitOk);
+    }
+    const std::string original = folder_.file("original");
+    const std::string exported = folder_.file("exported");
+    ASSERT_EQ(command({"export", "--site", "Котельная", "-o", original}).Status, kExitOk);
+    ASSERT_EQ(runHistory({"--store", back, "export", "--site", "Котельная", "-o", exported}).Status, kExitOk);
+    for (std::size_t k = 1; k <= 4; ++k) {
+        const std::string name = "/readout-" + std::to_string(k) + ".dat";
+        EXPECT_EQ(bytesOf(exported + name), bytesOf(original + name)) << name;
+        EXPECT_EQ(bytesOf(exported + name).size(), kFileBytes) << name;
+    }
+
+    // Again into the same store: nothing twice, and the check still finds them equal.
+    const auto again = command({"copy-store", "--to", other});
+    EXPECT_EQ(again.Status, kExitOk) << again.Err;
+    EXPECT_NE(again.Out.find("считываний скопировано: 0, уже были в хранилище: 4"), std::string::npos) << again.Out;
+}
+
+TEST_P(CopyStore, IntoAStoreThatHoldsMoreSaysTheyDiffer)
+{
+    add("A", writeReadouts({1200}));
+    const std::string other = folder_.file("other.sqlite");
+    ASSERT_EQ(runHistory({"--store", other, "add", "--site", "B", folder_.file("readout-1.dat")}).Status, kExitOk);
+    const auto copied = command({"copy-store", "--to", other});
+    EXPECT_EQ(copied.Status, kExitDiffers);
+    EXPECT_NE(copied.Out.find("Списки объектов (sites) различаются"), std::string::npos) << copied.Out;
+}
+
+INSTANTIATE_TEST_SUITE_P(From, CopyStore, ::testing::Values(Engine::Sqlite, Engine::Postgres), kEngineName);
+
+// A role allowed only to read: every reading command works, add fails with a clear
+// message and changes nothing.
+TEST(PostgresCli, ARoleAllowedOnlyToReadCannotAdd)
+{
+    const TempFolder folder;
+    const TestDatabase database;
+    const std::string readout = folder.file("a.dat");
+    WriteFile(readout, DeviceFile(1200));
+    ASSERT_EQ(runHistory({"--store", database.uri(), "add", "--site", "S", readout}).Status, kExitOk);
+    database.execute("GRANT SELECT ON ALL TABLES IN SCHEMA public TO " + SharedPgServer().Reader);
+    const std::string reader = database.uri(SharedPgServer().Reader);
+    const std::string report = runHistory({"--store", database.uri(), "report", "--site", "S"}).Out;
+
+    EXPECT_EQ(runHistory({"--store", reader, "sites"}).Status, kExitOk);
+    EXPECT_EQ(runHistory({"--store", reader, "readouts", "--site", "S"}).Status, kExitOk);
+    EXPECT_EQ(runHistory({"--store", reader, "report", "--site", "S"}).Out, report);
+    EXPECT_EQ(runHistory({"--store", reader, "export", "--site", "S", "-o", folder.file("out")}).Status, kExitOk);
+    EXPECT_EQ(runHistory({"--store", reader, "verify"}).Status, kExitOk);
+
+    WriteFile(folder.file("b.dat"), DeviceFile(1400));
+    const auto added = runHistory({"--store", reader, "add", "--site", "S", folder.file("b.dat")});
+    EXPECT_EQ(added.Status, kExitStoreFailed);
+    EXPECT_EQ(added.Err, "ortin4history: " + reader + ": хранилище доступно только для чтения, добавлять в него нельзя\n");
+    EXPECT_EQ(runHistory({"--store", database.uri(), "report", "--site", "S"}).Out, report);
+}
+
+TEST(PostgresCli, APasswordInTheUriIsNeverInAMessage)
+{
+    const TestDatabase database;
+    const std::string secret = "Very-Secret-9";
+    const std::string uri = "postgresql://" + SharedPgServer().PasswordUser + ":" + secret + "@127.0.0.1:"
+        + SharedPgServer().Port + "/" + database.name() + "?sslmode=disable";
+    const auto run = runHistory({"--store", uri, "sites"});
+    EXPECT_EQ(run.Status, kExitStoreFailed);
+    EXPECT_EQ(run.Err.find(secret), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find(":***@127.0.0.1"), std::string::npos) << run.Err;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // stores one twice.
 
 #include "history_fixtures.h"
+#include "pg_test_server.h"
+#include "sql_connection.h"
 
 // lib
 #include <gtest/gtest.h>
@@ -11,6 +13,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <map>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -26,10 +31,13 @@ extern char** environ;
 namespace ortin::test {
 namespace {
 
-// A running ortin4history; its standard output is read through a pipe.
+// A running ortin4history; its standard output is read through a pipe, its standard
+// error goes to `errorFile` (or nowhere), and `environment` sets (or, with an empty
+// value, unsets) variables of its environment.
 class Program {
 public:
-    explicit Program(const std::vector<std::string>& args)
+    explicit Program(const std::vector<std::string>& args, const std::map<std::string, std::string>& environment = {},
+                     const std::string& errorFile = "/dev/null")
     {
         std::vector<std::string> argv = {ORTIN4HISTORY_PATH};
         argv.insert(argv.end(), args.begin(), args.end());
@@ -37,6 +45,20 @@ public:
         for (auto& arg : argv)
             pointers.push_back(arg.data());
         pointers.push_back(nullptr);
+        std::vector<std::string> variables;
+        for (char** variable = environ; *variable != nullptr; ++variable) {
+            const std::string text = *variable;
+            if (environment.count(text.substr(0, text.find('='))) == 0)
+                variables.push_back(text);
+        }
+        for (const auto& [name, value] : environment) {
+            if (!value.empty())
+                variables.push_back(name + "=" + value);
+        }
+        std::vector<char*> envp;
+        for (auto& variable : variables)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
         int ends[2];
         if (::pipe(ends) != 0)
             throw std::runtime_error("pipe");
@@ -44,8 +66,8 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
         posix_spawn_file_actions_addclose(&actions, ends[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const int spawned = posix_spawn(&pid_, argv[0].c_str(), &actions, nullptr, pointers.data(), environ);
+        posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        const int spawned = posix_spawn(&pid_, argv[0].c_str(), &actions, nullptr, pointers.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         ::close(ends[1]);
         if (spawned != 0)
@@ -89,6 +111,7 @@ public:
         std::fclose(out_);
         out_ = nullptr;
     }
+    pid_t pid() const { return pid_; }
     // The exit status, or -1 when it was killed.
     int wait()
     {
@@ -108,9 +131,10 @@ struct Output {
     std::string Text;
 };
 
-Output run(const std::vector<std::string>& args)
+Output run(const std::vector<std::string>& args, const std::map<std::string, std::string>& environment = {},
+           const std::string& errorFile = "/dev/null")
 {
-    Program program(args);
+    Program program(args, environment, errorFile);
     Output output;
     output.Text = program.readAll();
     output.Status = program.wait();
@@ -166,34 +190,69 @@ std::vector<std::string> addArgs(const std::string& store, const std::string& si
     return args;
 }
 
-class KilledAdd : public ::testing::TestWithParam<int> {};
+using history::Engine;
+
+std::string engineName(Engine engine) { return engine == Engine::Sqlite ? "sqlite" : "postgres"; }
+const auto kEngineName = [](const ::testing::TestParamInfo<Engine>& info) { return engineName(info.param); };
+
+// New stores of one engine: SQLite files in a folder, or databases of their own on the
+// test server. The reference stores the cases compare with are SQLite files.
+class Stores {
+public:
+    Stores(Engine engine, const TempFolder& folder) : engine_(engine), folder_(folder) {}
+    std::string make(const std::string& name)
+    {
+        if (engine_ == Engine::Sqlite)
+            return folder_.file(name + ".sqlite");
+        databases_.push_back(std::make_unique<TestDatabase>());
+        return databases_.back()->uri();
+    }
+
+private:
+    Engine engine_;
+    const TempFolder& folder_;
+    std::vector<std::unique_ptr<TestDatabase>> databases_;
+};
+
+std::string readText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string text;
+    for (char c; in.get(c);)
+        text += c;
+    return text;
+}
+
+class KilledAdd : public ::testing::TestWithParam<std::tuple<Engine, int>> {};
 
 TEST_P(KilledAdd, LeavesWholeReadoutsAndTheSameAddCompletesTheStore)
 {
+    const int after = std::get<1>(GetParam());
     TempFolder folder;
+    Stores stores(std::get<0>(GetParam()), folder);
     auto files = writeSeries(folder, 40);
     std::mt19937 shuffle(7);
     std::shuffle(files.begin(), files.end(), shuffle);
     const std::string reference = folder.file("reference.sqlite");
     ASSERT_EQ(run(addArgs(reference, "S", files)).Status, 0);
 
-    const std::string store = folder.file("killed.sqlite");
+    const std::string store = stores.make("killed");
     {
         Program adding(addArgs(store, "S", files));
         // Killed after this many readouts were reported, then a random moment later.
         std::string line;
-        for (int reported = 0; reported < GetParam() && adding.readLine(line);)
+        for (int reported = 0; reported < after && adding.readLine(line);)
             ++reported;
-        std::mt19937 delay(static_cast<unsigned>(GetParam()));
+        std::mt19937 delay(static_cast<unsigned>(after));
         std::this_thread::sleep_for(std::chrono::microseconds(delay() % 3000));
         adding.kill();
         EXPECT_EQ(adding.wait(), -1) << "the add ended before it was killed";
     }
-    if (std::filesystem::exists(store)) {
+    if (std::get<0>(GetParam()) == Engine::Postgres || std::filesystem::exists(store)) {
         // Killed before its first readout was in, it may leave a database without a
         // schema: that reads as no store yet (status 6).
         const auto verify = run({"--store", store, "verify"});
-        EXPECT_TRUE(verify.Status == 0 || (GetParam() == 0 && verify.Status == 6)) << verify.Text;
+        EXPECT_TRUE(verify.Status == 0 || (after == 0 && verify.Status == 6)) << verify.Text;
     }
     const auto again = run(addArgs(store, "S", files));
     EXPECT_EQ(again.Status, 0);
@@ -201,16 +260,24 @@ TEST_P(KilledAdd, LeavesWholeReadoutsAndTheSameAddCompletesTheStore)
     EXPECT_EQ(run({"--store", store, "verify"}).Status, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(AfterReadouts, KilledAdd, ::testing::Values(0, 1, 5, 19, 33));
+INSTANTIATE_TEST_SUITE_P(AfterReadouts, KilledAdd,
+                         ::testing::Combine(::testing::Values(Engine::Sqlite, Engine::Postgres),
+                                            ::testing::Values(0, 1, 5, 19, 33)),
+                         [](const auto& row) {
+                             return engineName(std::get<0>(row.param)) + "_" + std::to_string(std::get<1>(row.param));
+                         });
 
-TEST(ConcurrentAdds, TwoProcessesAddingTheSameReadoutsStoreEachOnce)
+class ConcurrentAdds : public ::testing::TestWithParam<Engine> {};
+
+TEST_P(ConcurrentAdds, TwoProcessesAddingTheSameReadoutsStoreEachOnce)
 {
     TempFolder folder;
+    Stores stores(GetParam(), folder);
     const auto files = writeSeries(folder, 30);
     const std::string reference = folder.file("reference.sqlite");
     ASSERT_EQ(run(addArgs(reference, "S", files)).Status, 0);
 
-    const std::string store = folder.file("shared.sqlite");
+    const std::string store = stores.make("shared");
     // The store exists before both start, as on a workstation that used it before.
     ASSERT_EQ(run(addArgs(store, "S", {files[0]})).Status, 0);
     auto reversed = files;
@@ -225,12 +292,13 @@ TEST(ConcurrentAdds, TwoProcessesAddingTheSameReadoutsStoreEachOnce)
     EXPECT_EQ(run({"--store", store, "verify"}).Status, 0);
 }
 
-TEST(ConcurrentAdds, TwoSitesAtOnceAndAReaderThatSeesOnlyWholeReadouts)
+TEST_P(ConcurrentAdds, TwoSitesAtOnceAndAReaderThatSeesOnlyWholeReadouts)
 {
     TempFolder folder;
+    Stores stores(GetParam(), folder);
     const auto one = writeSeries(folder, 30, "a");
     const auto two = writeSeries(folder, 30, "b");
-    const std::string store = folder.file("shared.sqlite");
+    const std::string store = stores.make("shared");
     ASSERT_EQ(run(addArgs(store, "Init", {one[0]})).Status, 0);
     Program first(addArgs(store, "A", one));
     Program second(addArgs(store, "B", two));
@@ -267,6 +335,214 @@ TEST(ClosedOutput, AReaderThatStopsEarlyEndsTheReportQuietly)
         report.closeOutput();
         EXPECT_EQ(report.wait(), 0) << format;
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ConcurrentAdds, ::testing::Values(Engine::Sqlite, Engine::Postgres), kEngineName);
+
+// Eight processes at a time adding the readouts of twenty sites, each site's readouts
+// by two of them in opposite orders: every readout once, and each site's history the
+// one that adding its readouts one by one gives.
+class ManyWriters : public ::testing::TestWithParam<Engine> {};
+
+TEST_P(ManyWriters, EveryReadoutOnceAndEachHistoryAsAddedOneByOne)
+{
+    constexpr std::size_t kSites = 20;
+    constexpr std::size_t kWriters = 8;
+    TempFolder folder;
+    Stores stores(GetParam(), folder);
+    std::vector<std::vector<std::string>> files(kSites);
+    for (std::size_t site = 0; site < kSites; ++site) {
+        std::size_t written = 1000 + 53 * site;
+        for (std::size_t k = 0; k < 5; ++k) {
+            written += k == 3 && site % 3 == 0 ? 1100 : 150 + 10 * site;
+            files[site].push_back(folder.file("s" + std::to_string(site) + "-" + std::to_string(k) + ".dat"));
+            WriteFile(files[site].back(), DeviceFile(written));
+        }
+    }
+    const auto siteName = [](std::size_t site) { return "Объект " + std::to_string(site); };
+    const std::string store = stores.make("shared");
+    ASSERT_EQ(run({"--store", store, "init"}).Status, 0);
+
+    // Writer w adds the sites s with s % 8 == w in the order taken, and those with
+    // (s + 3) % 8 == w last first.
+    std::vector<std::vector<std::pair<std::size_t, bool>>> jobs(kWriters);
+    for (std::size_t site = 0; site < kSites; ++site) {
+        jobs[site % kWriters].push_back({site, false});
+        jobs[(site + 3) % kWriters].push_back({site, true});
+    }
+    std::mutex failuresGuard;
+    std::vector<std::string> failures;
+    {
+        std::vector<std::jthread> writers;
+        for (std::size_t w = 0; w < kWriters; ++w) {
+            writers.emplace_back([&, w] {
+                for (const auto& [site, reversed] : jobs[w]) {
+                    auto list = files[site];
+                    if (reversed)
+                        std::reverse(list.begin(), list.end());
+                    const auto added = run(addArgs(store, siteName(site), list));
+                    if (added.Status != 0) {
+                        const std::lock_guard lock(failuresGuard);
+                        failures.push_back(siteName(site) + ": status " + std::to_string(added.Status));
+                    }
+                }
+            });
+        }
+    }
+    EXPECT_TRUE(failures.empty()) << failures.front();
+    EXPECT_EQ(run({"--store", store, "verify"}).Status, 0);
+
+    const std::string reference = folder.file("reference.sqlite");
+    for (std::size_t site = 0; site < kSites; ++site) {
+        for (const auto& file : files[site])
+            ASSERT_EQ(run(addArgs(reference, siteName(site), {file})).Status, 0);
+    }
+    for (std::size_t site = 0; site < kSites; ++site)
+        EXPECT_EQ(storeContent(store, siteName(site)), storeContent(reference, siteName(site))) << siteName(site);
+    EXPECT_EQ(run({"--store", store, "sites"}).Text, run({"--store", reference, "sites"}).Text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ManyWriters, ::testing::Values(Engine::Sqlite, Engine::Postgres), kEngineName);
+
+// A server of this test's own, stopped (by its process id) when the test ends.
+class PrivateServer {
+public:
+    PrivateServer() : state_(folder_.file("server"))
+    {
+        start();
+        const auto server = ReadPgServer(state_);
+        if (!server)
+            throw std::runtime_error("the private test server did not start");
+        server_ = *server;
+    }
+    ~PrivateServer() { script(ORTIN_PG_SERVER_STOP, ""); }
+    PrivateServer(const PrivateServer&) = delete;
+    PrivateServer& operator=(const PrivateServer&) = delete;
+
+    const PgServer& server() const { return server_; }
+    // A fast shutdown: the server cuts every connection, its data stay.
+    void stop() const { script(ORTIN_PG_SERVER_STOP, " --keep"); }
+    void start() const { script(ORTIN_PG_SERVER_START, ""); }
+
+private:
+    void script(const char* path, const std::string& options) const
+    {
+        const std::string command = std::string(path) + " '" + state_ + "'" + options + " >/dev/null";
+        if (std::system(command.c_str()) != 0)
+            throw std::runtime_error(command + " failed");
+    }
+
+    TempFolder folder_;
+    std::string state_;
+    PgServer server_;
+};
+
+TEST(ServerGoesAway, InTheMiddleOfAnAddThatReadoutIsNamedAndTheSameAddCompletesTheStore)
+{
+    PrivateServer server;
+    const TestDatabase database(server.server());
+    TempFolder folder;
+    auto files = writeSeries(folder, 100);
+    const std::string reference = folder.file("reference.sqlite");
+    ASSERT_EQ(run(addArgs(reference, "S", files)).Status, 0);
+
+    const std::string store = database.uri();
+    const std::string errors = folder.file("errors.txt");
+    {
+        Program adding(addArgs(store, "S", files), {}, errors);
+        std::string line;
+        for (int reported = 0; reported < 10 && adding.readLine(line);)
+            ++reported;
+        server.stop();
+        adding.readAll();
+        EXPECT_EQ(adding.wait(), 6);
+    }
+    const std::string message = readText(errors);
+    const std::size_t named = message.find(": не сохранено: связь с сервером хранилища потеряна: ");
+    ASSERT_NE(named, std::string::npos) << message;
+    const std::string failed = message.substr(std::string("ortin4history: ").size(),
+                                              named - std::string("ortin4history: ").size());
+    EXPECT_NE(std::find(files.begin(), files.end(), failed), files.end()) << message;
+
+    server.start();
+    EXPECT_EQ(run({"--store", store, "verify"}).Status, 0);
+    const auto again = run(addArgs(store, "S", files));
+    EXPECT_EQ(again.Status, 0);
+    EXPECT_EQ(storeContent(store, "S"), storeContent(reference, "S"));
+    EXPECT_EQ(run({"--store", store, "verify"}).Status, 0);
+}
+
+// What `ps` shows of a process's command line.
+std::string processCommandLine(pid_t pid)
+{
+    const std::string command = "ps -ww -o args= -p " + std::to_string(pid);
+    FILE* ps = ::popen(command.c_str(), "r");
+    std::string text;
+    for (int c; ps != nullptr && (c = std::fgetc(ps)) != EOF;)
+        text += static_cast<char>(c);
+    if (ps != nullptr)
+        ::pclose(ps);
+    return text;
+}
+
+// A password from PGPASSFILE or typed into the URI: in no message, in nothing ps shows.
+TEST(ServerPassword, IsNeitherInMessagesNorInTheProcessList)
+{
+    const PgServer& server = SharedPgServer();
+    const TestDatabase database;
+    TempFolder folder;
+    const auto files = writeSeries(folder, 6);
+    ASSERT_EQ(run(addArgs(database.uri(), "S", files)).Status, 0);
+    database.execute("GRANT SELECT ON ALL TABLES IN SCHEMA public TO " + server.PasswordUser);
+
+    const std::string passFile = folder.file("pgpass");
+    const auto writePassFile = [&](const std::string& password) {
+        std::ofstream(passFile) << "127.0.0.1:" << server.Port << ":*:" << server.PasswordUser << ":" << password
+                                << "\n";
+        std::filesystem::permissions(passFile,
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    };
+    const std::map<std::string, std::string> fromFile = {{"PGPASSFILE", passFile}, {"PGPASSWORD", ""}};
+    const std::string uri = database.tcpUri(server.PasswordUser, "sslmode=require");
+    const std::string typed = "postgresql://" + server.PasswordUser + ":" + server.Password + "@127.0.0.1:"
+        + server.Port + "/" + database.name() + "?sslmode=require";
+    const std::string expected = run({"--store", database.uri(), "report", "--site", "S"}).Text;
+    ASSERT_GT(expected.size(), 2u * 65'536) << "a report larger than a pipe holds, so that the program waits on it";
+
+    writePassFile(server.Password);
+    for (const auto& store : {uri, typed}) {
+        const std::string errors = folder.file("errors.txt");
+        Program reporting({"--store", store, "report", "--site", "S"}, fromFile, errors);
+        // The first line is out, the rest waits in the pipe: the program is running.
+        std::string line;
+        ASSERT_TRUE(reporting.readLine(line));
+        const std::string shown = processCommandLine(reporting.pid());
+        EXPECT_NE(shown.find("report --site S"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find(server.Password), std::string::npos) << shown;
+        EXPECT_EQ(line + "\n" + reporting.readAll(), expected);
+        EXPECT_EQ(reporting.wait(), 0);
+        EXPECT_EQ(readText(errors), "");
+    }
+
+    // A wrong password in the file, and one typed: the messages name neither.
+    const std::string wrong = "Wrong-" + server.Password;
+    writePassFile(wrong);
+    const std::string errors = folder.file("wrong.txt");
+    EXPECT_EQ(run({"--store", uri, "sites"}, fromFile, errors).Status, 6);
+    EXPECT_EQ(run({"--store", "postgresql://" + server.PasswordUser + ":" + wrong + "@127.0.0.1:" + server.Port + "/"
+                       + database.name(),
+                   "sites"},
+                  {{"PGPASSFILE", folder.file("none")}, {"PGPASSWORD", ""}}, errors)
+                  .Status,
+              6);
+    // None at all: the server asks for one, and the message says where to put it.
+    const std::string none = folder.file("none.txt");
+    EXPECT_EQ(run({"--store", uri, "sites"}, {{"PGPASSFILE", folder.file("none")}, {"PGPASSWORD", ""}}, none).Status,
+              6);
+    EXPECT_NE(readText(none).find("сервер хранилища требует пароль"), std::string::npos) << readText(none);
+    const std::string messages = readText(errors);
+    EXPECT_NE(messages.find("хранилище не удается открыть"), std::string::npos) << messages;
+    EXPECT_EQ(messages.find(server.Password), std::string::npos) << messages;
 }
 
 }  // namespace

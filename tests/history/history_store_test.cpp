@@ -3,12 +3,15 @@
 // round between two readouts. Every case runs on each engine of the store.
 
 #include "history_fixtures.h"
+#include "pg_test_server.h"
 
 #include "archive_builder.h"
 #include "history_store.h"
 #include "record_texts.h"
 #include "sha256.h"
+#include "store_location.h"
 #include "store_open.h"
+#include "store_schema.h"
 
 // lib
 #include <gtest/gtest.h>
@@ -19,6 +22,7 @@
 #include <fstream>
 #include <iterator>
 #include <numeric>
+#include <thread>
 
 namespace ortin::test {
 namespace {
@@ -33,13 +37,28 @@ using history::StoreLocation;
 
 constexpr const char* kAddedAt = "2024-06-01T12:00:00Z";
 
-// A new, empty store of one engine.
+using history::Engine;
+
+std::string engineName(Engine engine) { return engine == Engine::Sqlite ? "sqlite" : "postgres"; }
+
+// A new, empty store of one engine: an SQLite file in a temporary folder, or a
+// database of its own on the test server.
 class StoreUnderTest {
 public:
-    StoreUnderTest() : location_{StoreKind::SqliteFile, folder_.file("history.sqlite"), false} {}
+    explicit StoreUnderTest(Engine engine) : engine_(engine)
+    {
+        if (engine == Engine::Sqlite) {
+            location_ = {StoreKind::SqliteFile, folder_.file("history.sqlite"), false};
+        } else {
+            database_.emplace();
+            location_ = {StoreKind::PostgresUri, database_->uri(), false};
+        }
+    }
 
+    Engine engine() const { return engine_; }
     const StoreLocation& location() const { return location_; }
     const TempFolder& folder() const { return folder_; }
+    const TestDatabase& database() const { return *database_; }
 
     std::unique_ptr<HistoryStore> open(StoreAccess access = StoreAccess::Write) const
     {
@@ -49,10 +68,33 @@ public:
         return std::move(opened.Store);
     }
 
+    // Runs statements of the engine's own SQL on the store's database, from outside the store.
+    void execute(const std::string& sql) const
+    {
+        if (engine_ == Engine::Postgres) {
+            database_->execute(sql);
+            return;
+        }
+        sqlite3* db = nullptr;
+        sqlite3_open(location_.Target.c_str(), &db);
+        char* message = nullptr;
+        const int code = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
+        const std::string what = message != nullptr ? message : "";
+        sqlite3_free(message);
+        sqlite3_close(db);
+        if (code != SQLITE_OK)
+            throw std::runtime_error(what);
+    }
+
 private:
+    Engine engine_;
     TempFolder folder_;
+    std::optional<TestDatabase> database_;
     StoreLocation location_;
 };
+
+constexpr auto kEngines = {Engine::Sqlite, Engine::Postgres};
+const auto kEngineName = [](const ::testing::TestParamInfo<Engine>& info) { return engineName(info.param); };
 
 // The site's history oldest first, as the store lists it.
 std::vector<history::HistoryRecord> historyOf(HistoryStore& store, const std::string& site,
@@ -82,12 +124,16 @@ struct SeriesCase {
     DeviceDamage damage;
 };
 
-class StoreSeries : public ::testing::TestWithParam<SeriesCase> {};
+class StoreSeries : public ::testing::TestWithParam<std::tuple<Engine, SeriesCase>> {
+protected:
+    Engine engine() const { return std::get<0>(GetParam()); }
+    const SeriesCase& series() const { return std::get<1>(GetParam()); }
+};
 
 TEST_P(StoreSeries, GivesTheHistoryTheDeviceWrote)
 {
-    const SeriesCase& c = GetParam();
-    StoreUnderTest under;
+    const SeriesCase& c = series();
+    StoreUnderTest under(engine());
     auto store = under.open();
     for (const std::size_t k : c.addOrder) {
         const auto bytes = DeviceFile(c.counts[k], c.damage);
@@ -121,9 +167,9 @@ TEST_P(StoreSeries, GivesTheHistoryTheDeviceWrote)
 
 TEST_P(StoreSeries, EqualsTheStoreBuiltInTheOrderTaken)
 {
-    const SeriesCase& c = GetParam();
-    StoreUnderTest shuffled;
-    StoreUnderTest inOrder;
+    const SeriesCase& c = series();
+    StoreUnderTest shuffled(engine());
+    StoreUnderTest inOrder(engine());
     auto a = shuffled.open();
     auto b = inOrder.open();
     for (const std::size_t k : c.addOrder)
@@ -152,7 +198,7 @@ TEST_P(StoreSeries, EqualsTheStoreBuiltInTheOrderTaken)
 
 INSTANTIATE_TEST_SUITE_P(
     Readouts, StoreSeries,
-    ::testing::Values(
+    ::testing::Combine(::testing::ValuesIn(kEngines), ::testing::Values(
         SeriesCase{"first_readout", {300}, {0}, {}},
         SeriesCase{"partly_filled_then_continued", {300, 700}, {0, 1}, {}},
         SeriesCase{"continuing_round_the_ring", {1200, 1500, 1800, 2500}, {0, 1, 2, 3}, {}},
@@ -164,16 +210,16 @@ INSTANTIATE_TEST_SUITE_P(
         SeriesCase{"reversed", {1100, 1300, 1500, 1700}, {3, 2, 1, 0}, {}},
         SeriesCase{"shuffled_with_gaps", {1200, 1300, 1500, 2600, 2700, 2900, 4100}, {4, 0, 6, 2, 5, 1, 3}, {}},
         SeriesCase{"damaged_records", {1200, 1500, 1700}, {2, 0, 1}, {{1300, 1450}, {1250, 1400, 1690}}},
-        SeriesCase{"blank_newest_of_the_first", {1200, 1500}, {0, 1}, {{1199}, {}}}),
-    CaseName);
+        SeriesCase{"blank_newest_of_the_first", {1200, 1500}, {0, 1}, {{1199}, {}}})),
+    [](const auto& row) { return engineName(std::get<0>(row.param)) + "_" + std::get<1>(row.param).name; });
 
-class Store : public ::testing::Test {
+class Store : public ::testing::TestWithParam<Engine> {
 protected:
-    StoreUnderTest under_;
+    StoreUnderTest under_{GetParam()};
     std::unique_ptr<HistoryStore> store_ = under_.open();
 };
 
-TEST_F(Store, TheSameFileAgainIsAlreadyStored)
+TEST_P(Store, TheSameFileAgainIsAlreadyStored)
 {
     const auto bytes = DeviceFile(1200);
     EXPECT_EQ(store_->add("A", "a.dat", bytes, kAddedAt).Outcome, AddOutcome::Kind::First);
@@ -183,7 +229,7 @@ TEST_F(Store, TheSameFileAgainIsAlreadyStored)
     EXPECT_EQ(store_->site("A")->Readouts, 1);
 }
 
-TEST_F(Store, TheSameFileForAnotherSiteIsStoredThereTooAndNamesTheFirst)
+TEST_P(Store, TheSameFileForAnotherSiteIsStoredThereTooAndNamesTheFirst)
 {
     const auto bytes = DeviceFile(1200);
     store_->add("A", "a.dat", bytes, kAddedAt);
@@ -193,7 +239,7 @@ TEST_F(Store, TheSameFileForAnotherSiteIsStoredThereTooAndNamesTheFirst)
     EXPECT_EQ(store_->site("B")->Records, store_->site("A")->Records);
 }
 
-TEST_F(Store, AReadoutWithNothingNewerAddsNothing)
+TEST_P(Store, AReadoutWithNothingNewerAddsNothing)
 {
     DeviceDamage later;
     later.Incorrect = {500};  // a record damaged since: other bytes, the same newest records
@@ -210,7 +256,7 @@ TEST_F(Store, AReadoutWithNothingNewerAddsNothing)
     EXPECT_EQ(outcome.Outcome == AddOutcome::Kind::NothingNew, readouts[1].FileName == "b.dat");
 }
 
-TEST_F(Store, AGapSaysBetweenWhichRecordsEventsMayBeLost)
+TEST_P(Store, AGapSaysBetweenWhichRecordsEventsMayBeLost)
 {
     store_->add("A", "a.dat", DeviceFile(1200), kAddedAt);
     const auto outcome = store_->add("A", "b.dat", DeviceFile(2500), kAddedAt);
@@ -227,7 +273,7 @@ TEST_F(Store, AGapSaysBetweenWhichRecordsEventsMayBeLost)
     EXPECT_EQ(gaps[0].To, DeviceRecord(2500 - kRingRecords));
 }
 
-TEST_F(Store, AReadoutTakenBeforeTheStoredOnesSaysSo)
+TEST_P(Store, AReadoutTakenBeforeTheStoredOnesSaysSo)
 {
     store_->add("A", "b.dat", DeviceFile(1500), kAddedAt);
     const auto outcome = store_->add("A", "a.dat", DeviceFile(1200), kAddedAt);
@@ -235,7 +281,7 @@ TEST_F(Store, AReadoutTakenBeforeTheStoredOnesSaysSo)
     EXPECT_TRUE(outcome.BeforeLater);
 }
 
-TEST_F(Store, SiteAndFileNamesAreOnlyData)
+TEST_P(Store, SiteAndFileNamesAreOnlyData)
 {
     const std::vector<std::string> names = {"O'Brien", "a\"; DROP TABLE sites; --", "x); DELETE FROM records; --",
                                             "Объект №7 ☃", "tab\there"};
@@ -254,7 +300,7 @@ TEST_F(Store, SiteAndFileNamesAreOnlyData)
     EXPECT_TRUE(store_->verify().empty());
 }
 
-TEST_F(Store, TheFiltersPickByDayAndByTheWindowsEntryRule)
+TEST_P(Store, TheFiltersPickByDayAndByTheWindowsEntryRule)
 {
     DeviceDamage damage;
     damage.Incorrect = {1100};
@@ -280,25 +326,271 @@ TEST_F(Store, TheFiltersPickByDayAndByTheWindowsEntryRule)
     EXPECT_EQ(historyOf(*store_, "A", entry).size(), expected);
 }
 
-TEST_F(Store, VerifyFindsTamperedBytesAndRecords)
+TEST_P(Store, VerifyFindsTamperedBytesAndRecords)
 {
     store_->add("A", "a.dat", DeviceFile(1200), kAddedAt);
     store_->add("A", "b.dat", DeviceFile(1400), kAddedAt);
     store_.reset();
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(under_.location().Target.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "UPDATE readouts SET bytes = zeroblob(7940) WHERE position = 1;"
-                           "DELETE FROM records WHERE idx = 3 AND readout_id = (SELECT id FROM readouts WHERE position = 2);",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
+    under_.execute(std::string("UPDATE readouts SET bytes = ")
+                   + (GetParam() == Engine::Sqlite ? "zeroblob(7940)" : "decode(repeat('00', 7940), 'hex')")
+                   + " WHERE position = 1;"
+                     "DELETE FROM records WHERE idx = 3 AND readout_id = (SELECT id FROM readouts WHERE position = 2);");
     const auto findings = under_.open(StoreAccess::Read)->verify();
     std::vector<history::VerifyFinding::Kind> kinds;
     for (const auto& f : findings)
         kinds.push_back(f.What);
     EXPECT_NE(std::find(kinds.begin(), kinds.end(), history::VerifyFinding::Kind::BytesDiffer), kinds.end());
     EXPECT_NE(std::find(kinds.begin(), kinds.end(), history::VerifyFinding::Kind::RecordsDiffer), kinds.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Store, ::testing::ValuesIn(kEngines), kEngineName);
+
+// The store on the server through the roles and connections a site's server offers.
+class PostgresStore : public ::testing::Test {
+protected:
+    PostgresStore()
+    {
+        store_ = under_.open();
+        store_->add("A", "a.dat", DeviceFile(1200), kAddedAt);
+        store_->add("A", "b.dat", DeviceFile(2500), kAddedAt);
+    }
+
+    const PgServer& server() const { return SharedPgServer(); }
+    const TestDatabase& database() const { return under_.database(); }
+    // Lets `role` read the store, or read and write it.
+    void grant(const std::string& role, bool write) const
+    {
+        database().execute("GRANT SELECT" + std::string(write ? ", INSERT, UPDATE, DELETE" : "")
+                           + " ON ALL TABLES IN SCHEMA public TO " + role);
+    }
+
+    StoreUnderTest under_{Engine::Postgres};
+    std::unique_ptr<HistoryStore> store_;
+};
+
+TEST_F(PostgresStore, ARoleAllowedOnlyToReadReadsEverythingAndAddsNothing)
+{
+    grant(server().Reader, false);
+    const StoreLocation reader{StoreKind::PostgresUri, database().uri(server().Reader), false};
+    EXPECT_EQ(history::OpenStore(reader, StoreAccess::Write).Failure, OpenFailure::ReadOnly);
+
+    auto opened = history::OpenStore(reader, StoreAccess::Read);
+    ASSERT_TRUE(opened.Store) << opened.Reason;
+    HistoryStore& store = *opened.Store;
+    EXPECT_EQ(historyOf(store, "A").size(), historyOf(*store_, "A").size());
+    EXPECT_EQ(store.gaps(store.site("A")->Id).size(), 1u);
+    EXPECT_TRUE(store.verify().empty());
+    try {
+        store.add("A", "c.dat", DeviceFile(2700), kAddedAt);
+        ADD_FAILURE() << "a reader added a readout";
+    } catch (const history::SqlError& error) {
+        EXPECT_EQ(error.kind(), history::SqlError::Kind::ReadOnly) << error.what();
+    }
+    EXPECT_EQ(store_->site("A")->Readouts, 2);
+}
+
+// A role that may add rows but not move or rewrite them cannot merge: it is refused at
+// the door instead of failing in the middle of an add.
+TEST_F(PostgresStore, ARoleMustHoldEveryRightAWriterUses)
+{
+    const StoreLocation location{StoreKind::PostgresUri, database().tcpUri(server().PasswordUser), false};
+    database().execute("GRANT SELECT, INSERT ON ALL TABLES IN SCHEMA public TO " + server().PasswordUser);
+    EXPECT_EQ(history::OpenStore(location, StoreAccess::Write, server().Password).Failure, OpenFailure::ReadOnly);
+
+    database().execute("GRANT UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO " + server().PasswordUser);
+    auto writer = history::OpenStore(location, StoreAccess::Write, server().Password);
+    ASSERT_TRUE(writer.Store) << writer.Reason;
+    // Taken before the stored ones: the others move and the next one's records are rewritten.
+    EXPECT_TRUE(writer.Store->add("A", "early.dat", DeviceFile(1100), kAddedAt).BeforeLater);
+    EXPECT_TRUE(writer.Store->verify().empty());
+}
+
+// A process environment variable set for one test and put back after it.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const std::optional<std::string>& value) : name_(name)
+    {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnvironment()
+    {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST_F(PostgresStore, APasswordComesFromWhereLibpqTakesItOrFromTheCallerAndNeverIntoAReason)
+{
+    grant(server().PasswordUser, false);
+    const TempFolder folder;
+    const std::string passFile = folder.file("pgpass");
+    ScopedEnvironment noPassword("PGPASSWORD", std::nullopt);
+    ScopedEnvironment passFileVariable("PGPASSFILE", passFile);
+    const StoreLocation location{StoreKind::PostgresUri, database().tcpUri(server().PasswordUser), false};
+
+    // None anywhere: the server asks for one.
+    EXPECT_EQ(history::OpenStore(location, StoreAccess::Read).Failure, OpenFailure::NeedsPassword);
+    // Given by the caller, as a dialog will.
+    EXPECT_TRUE(history::OpenStore(location, StoreAccess::Read, server().Password).Store);
+
+    // From the file PGPASSFILE names (libpq reads it only when only its owner may).
+    {
+        std::ofstream out(passFile);
+        out << "127.0.0.1:" << server().Port << ":*:" << server().PasswordUser << ":" << server().Password << "\n";
+    }
+    std::filesystem::permissions(passFile, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_TRUE(history::OpenStore(location, StoreAccess::Read).Store);
+
+    // A wrong password in the URI, in the user part or as a parameter, and a wrong one
+    // given: the failure's words hold none of them.
+    const std::string wrong = "Wr0ng-Secret%2Fx";
+    const std::string uri = database().tcpUri(server().PasswordUser);
+    const std::string userPart = "postgresql://" + server().PasswordUser + ":" + wrong + "@"
+        + uri.substr(uri.find('@') + 1);
+    for (const auto& [typed, given] : std::vector<std::pair<std::string, std::optional<std::string>>>{
+             {userPart, std::nullopt}, {uri + "?password=" + wrong, std::nullopt}, {uri, wrong}}) {
+        const auto opened = history::OpenStore({StoreKind::PostgresUri, typed, false}, StoreAccess::Read, given);
+        EXPECT_EQ(opened.Failure, OpenFailure::CannotOpen) << opened.Reason;
+        EXPECT_EQ(opened.Reason.find("Wr0ng"), std::string::npos) << opened.Reason;
+        EXPECT_EQ(opened.Reason.find("Secret"), std::string::npos) << opened.Reason;
+        EXPECT_EQ(history::StoreDisplayName({StoreKind::PostgresUri, typed, false}).find("Wr0ng"), std::string::npos);
+    }
+    // A URI that libpq cannot read, the password in it included.
+    const auto broken = history::OpenStore(
+        {StoreKind::PostgresUri, "postgresql://u:Wr0ng%zzSecret@127.0.0.1:" + server().Port + "/x", false},
+        StoreAccess::Read);
+    EXPECT_EQ(broken.Failure, OpenFailure::CannotOpen);
+    EXPECT_EQ(broken.Reason.find("Wr0ng"), std::string::npos) << broken.Reason;
+}
+
+TEST_F(PostgresStore, TlsSettingsOfTheUriReachLibpq)
+{
+    grant(server().PasswordUser, false);
+    const auto verified = history::OpenStore(
+        {StoreKind::PostgresUri,
+         database().tcpUri(server().PasswordUser, "sslmode=verify-full&sslrootcert=" + server().Certificate), false},
+        StoreAccess::Read, server().Password);
+    ASSERT_TRUE(verified.Store) << verified.Reason;
+    EXPECT_EQ(history::QueryInteger(verified.Store->connection(),
+                                    "SELECT CASE WHEN ssl THEN 1 ELSE 0 END FROM pg_stat_ssl WHERE pid = pg_backend_pid()",
+                                    {}),
+              1);
+    EXPECT_EQ(historyOf(*verified.Store, "A").size(), historyOf(*store_, "A").size());
+
+    // A certificate that the root given does not vouch for is refused.
+    const TempFolder folder;
+    const std::string otherRoot = folder.file("other.crt");
+    WriteFile(otherRoot, std::vector<std::uint8_t>());
+    const auto refused = history::OpenStore(
+        {StoreKind::PostgresUri, database().tcpUri(server().PasswordUser, "sslmode=verify-full&sslrootcert=" + otherRoot),
+         false},
+        StoreAccess::Read, server().Password);
+    EXPECT_EQ(refused.Failure, OpenFailure::CannotOpen);
+    const auto plain = history::OpenStore(
+        {StoreKind::PostgresUri, database().tcpUri(server().PasswordUser, "sslmode=disable"), false},
+        StoreAccess::Read, server().Password);
+    ASSERT_TRUE(plain.Store) << plain.Reason;
+    EXPECT_EQ(history::QueryInteger(plain.Store->connection(),
+                                    "SELECT CASE WHEN ssl THEN 1 ELSE 0 END FROM pg_stat_ssl WHERE pid = pg_backend_pid()",
+                                    {}),
+              0);
+}
+
+TEST_F(PostgresStore, AConnectionCutBeforeAnAddLosesNothingAndSaysSo)
+{
+    database().execute("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() "
+                       "AND pid <> pg_backend_pid()");
+    try {
+        store_->add("A", "c.dat", DeviceFile(2700), kAddedAt);
+        ADD_FAILURE() << "added over a cut connection";
+    } catch (const history::SqlError& error) {
+        EXPECT_EQ(error.kind(), history::SqlError::Kind::ConnectionLost) << error.what();
+    }
+    const auto store = under_.open(StoreAccess::Read);
+    EXPECT_EQ(store->site("A")->Readouts, 2);
+    EXPECT_TRUE(store->verify().empty());
+}
+
+// Rows are read as they come: a reader that stops early, or runs another statement
+// in the middle of a listing, leaves the connection usable and the listing whole.
+TEST_P(Store, AListingInterruptedByOtherStatementsStaysWhole)
+{
+    store_->add("A", "a.dat", DeviceFile(3000), kAddedAt);
+    const auto siteId = store_->site("A")->Id;
+    std::vector<history::HistoryRecord> records;
+    store_->forEachRecord(siteId, {}, [&](const history::HistoryRecord& record) {
+        records.push_back(record);
+        if (records.size() % 100 == 1) {
+            EXPECT_EQ(store_->readouts(siteId).size(), 1u);  // another statement in the middle
+        }
+    });
+    EXPECT_EQ(records.size(), kRingRecords);
+    EXPECT_EQ(records.front().Seq, static_cast<std::int64_t>(kRingRecords));
+    EXPECT_EQ(records.back().Seq, 1);
+    {
+        const auto rows = store_->connection().query("SELECT idx FROM records ORDER BY idx", {});
+        ASSERT_TRUE(rows->next());  // and left after one row
+    }
+    EXPECT_EQ(history::QueryInteger(store_->connection(), "SELECT count(*) FROM records", {}),
+              static_cast<std::int64_t>(kRingRecords));
+}
+
+struct DisplayCase {
+    const char* name;
+    const char* typed;
+    const char* shown;
+};
+
+class StoreName : public ::testing::TestWithParam<DisplayCase> {};
+
+TEST_P(StoreName, ShowsAUriWithoutItsPasswords)
+{
+    const DisplayCase& c = GetParam();
+    const StoreKind kind = std::string_view(c.typed).find("://") != std::string_view::npos ? StoreKind::PostgresUri
+                                                                                          : StoreKind::SqliteFile;
+    EXPECT_EQ(history::StoreDisplayName({kind, c.typed, false}), c.shown);
+    // The same places, overwritten where the text stands (a command line's argument).
+    std::string masked = std::string("--store=") + c.typed;
+    const auto spans = history::PasswordSpans(masked);
+    for (auto span = spans.rbegin(); span != spans.rend(); ++span)
+        masked.replace(span->Start, span->Length, "***");
+    EXPECT_EQ(masked, std::string("--store=") + c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Uris, StoreName,
+    ::testing::Values(
+        DisplayCase{"file", "/srv/h.sqlite", "/srv/h.sqlite"},
+        DisplayCase{"no_password", "postgresql://u@db:5432/h?sslmode=require", "postgresql://u@db:5432/h?sslmode=require"},
+        DisplayCase{"user_part", "postgresql://u:pw@db/h", "postgresql://u:***@db/h"},
+        DisplayCase{"short_scheme", "postgres://u:pw@db", "postgres://u:***@db"},
+        DisplayCase{"at_sign_in_password", "postgresql://u:p@ss@db/h", "postgresql://u:***@db/h"},
+        DisplayCase{"parameter", "postgresql://u@db/h?sslmode=require&password=pw&port=5",
+                    "postgresql://u@db/h?sslmode=require&password=***&port=5"},
+        DisplayCase{"both", "postgresql://u:a@db/h?password=b", "postgresql://u:***@db/h?password=***"},
+        DisplayCase{"empty_password", "postgresql://u:@db/h", "postgresql://u:***@db/h"},
+        DisplayCase{"socket_host_parameter", "postgresql://u:pw@/h?host=/run/postgresql",
+                    "postgresql://u:***@/h?host=/run/postgresql"}),
+    CaseName);
+
+TEST(StoreName, HidesEveryFormOfThePasswordInAMessage)
+{
+    const auto secrets = history::UriPasswords({StoreKind::PostgresUri, "postgresql://u:p%40ss%zz@db/h", false});
+    EXPECT_EQ(history::HideSecrets("token \"p%40ss%zz\"; user p@ss%zz", secrets), "token \"***\"; user ***");
+    EXPECT_TRUE(history::UriPasswords({StoreKind::SqliteFile, "/srv/h.sqlite", false}).empty());
 }
 
 struct OpenCase {
@@ -333,36 +625,70 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenCase{"an_archive_file", DeviceFile(1200), StoreAccess::Write, OpenFailure::NotAStore}),
     CaseName);
 
-// A database made by sqlite3 with statements of its own, or an altered store.
-std::string makeDatabase(const TempFolder& folder, const char* statements)
-{
-    const std::string path = folder.file("made.sqlite");
-    sqlite3* db = nullptr;
-    sqlite3_open(path.c_str(), &db);
-    sqlite3_exec(db, statements, nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-    return path;
-}
+class StoreSchema : public ::testing::TestWithParam<Engine> {
+protected:
+    StoreUnderTest under_{GetParam()};
+};
 
-TEST(StoreSchema, ANewerStoreIsRefusedAndLeftAsItIs)
+TEST_P(StoreSchema, ANewerStoreIsRefusedAndLeftAsItIs)
 {
-    TempFolder folder;
-    const std::string path = makeDatabase(folder, "CREATE TABLE future (x); PRAGMA user_version = 99;");
+    if (GetParam() == Engine::Sqlite)
+        under_.execute("CREATE TABLE future (x); PRAGMA user_version = 99;");
+    else
+        under_.execute("CREATE TABLE future (x BIGINT); CREATE TABLE store_schema (version BIGINT NOT NULL);"
+                       "INSERT INTO store_schema VALUES (99);");
     for (const auto access : {StoreAccess::Read, StoreAccess::Write})
-        EXPECT_EQ(history::OpenStore({StoreKind::SqliteFile, path, false}, access).Failure, OpenFailure::Newer);
+        EXPECT_EQ(history::OpenStore(under_.location(), access).Failure, OpenFailure::Newer);
 }
 
-TEST(StoreSchema, ADatabaseWithTablesOfItsOwnIsNotAStore)
+TEST_P(StoreSchema, ADatabaseWithTablesOfItsOwnIsNotAStore)
 {
-    TempFolder folder;
-    const std::string path = makeDatabase(folder, "CREATE TABLE accounts (name TEXT);");
-    EXPECT_EQ(history::OpenStore({StoreKind::SqliteFile, path, false}, StoreAccess::Write).Failure,
-              OpenFailure::NotAStore);
+    under_.execute("CREATE TABLE accounts (name TEXT);");
+    EXPECT_EQ(history::OpenStore(under_.location(), StoreAccess::Write).Failure, OpenFailure::NotAStore);
 }
 
-TEST(StoreSchema, ADamagedOrTruncatedStoreGivesAFailureNotACrash)
+TEST_P(StoreSchema, AnEmptyDatabaseIsNoStoreForReadingAndGetsTheSchemaForAdding)
 {
-    StoreUnderTest under;
+    under_.execute(GetParam() == Engine::Sqlite ? "PRAGMA user_version = 0;" : "SELECT 1;");
+    EXPECT_EQ(history::OpenStore(under_.location(), StoreAccess::Read).Failure, OpenFailure::Missing);
+    EXPECT_TRUE(history::OpenStore(under_.location(), StoreAccess::Write).Store);
+    const auto opened = history::OpenStore(under_.location(), StoreAccess::Read);
+    ASSERT_TRUE(opened.Store);
+    EXPECT_EQ(opened.Store->connection().schemaVersion(), history::kSchemaVersion);
+}
+
+// Processes that find an empty database at the same moment each make the schema; one
+// of them does, the others wait for it and find it made.
+TEST_P(StoreSchema, OpeningsAtOnceMakeTheSchemaOnce)
+{
+    under_.execute(GetParam() == Engine::Sqlite ? "PRAGMA user_version = 0;" : "SELECT 1;");
+    constexpr int kOpenings = 6;
+    std::vector<OpenFailure> failures(kOpenings, OpenFailure::CannotOpen);
+    std::vector<std::string> reasons(kOpenings);
+    {
+        std::vector<std::jthread> threads;
+        for (int i = 0; i < kOpenings; ++i) {
+            threads.emplace_back([&, i] {
+                auto opened = history::OpenStore(under_.location(), StoreAccess::Write);
+                failures[static_cast<std::size_t>(i)] = opened.Failure;
+                reasons[static_cast<std::size_t>(i)] = opened.Reason;
+                if (opened.Store)
+                    opened.Store->add("S" + std::to_string(i), "a.dat", DeviceFile(300), kAddedAt);
+            });
+        }
+    }
+    for (int i = 0; i < kOpenings; ++i)
+        EXPECT_EQ(failures[static_cast<std::size_t>(i)], OpenFailure::None) << reasons[static_cast<std::size_t>(i)];
+    const auto store = under_.open(StoreAccess::Read);
+    EXPECT_EQ(store->sites().size(), static_cast<std::size_t>(kOpenings));
+    EXPECT_TRUE(store->verify().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, StoreSchema, ::testing::ValuesIn(kEngines), kEngineName);
+
+TEST(SqliteStoreFile, ADamagedOrTruncatedStoreGivesAFailureNotACrash)
+{
+    StoreUnderTest under(Engine::Sqlite);
     {
         auto store = under.open();
         for (std::size_t count = 1200; count <= 3000; count += 150)
