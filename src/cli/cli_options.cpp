@@ -1,5 +1,7 @@
 #include "cli_options.h"
 
+#include "decimal_text.h"
+
 // lib
 #include "archive_layout.h"
 #include "calendar_day.h"
@@ -114,25 +116,6 @@ Fault readWords(const std::vector<std::string>& args, TypedOptions& typed)
     return std::nullopt;
 }
 
-// A decimal number of digits only (no sign, no blanks) within [low, high].
-std::optional<std::int32_t> numberIn(const std::string& text, std::int32_t low, std::int32_t high)
-{
-    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    std::int32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < low || value > high)
-        return std::nullopt;
-    return value;
-}
-
-std::string lowerAscii(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 
 // --block, --entry, --date, --since, --check: at most one, with a sound value.
 Fault readSelection(const TypedOptions& typed, CliOptions& options)
@@ -143,14 +126,14 @@ Fault readSelection(const TypedOptions& typed, CliOptions& options)
     if (selections > 1)
         return "параметры --block, --entry, --date, --since и --check не сочетаются друг с другом";
     if (typed.Block) {
-        const auto value = numberIn(*typed.Block, 1, kBlockCount);
+        const auto value = ParseDigits<std::int32_t>(*typed.Block, 1, kBlockCount);
         if (!value)
             return "--block: номер блока должен быть от 1 до " + std::to_string(kBlockCount) + ", а не «"
                 + *typed.Block + "»";
         options.Mode = Selection::Block;
         options.Block = *value;
     } else if (typed.Entry) {
-        const auto value = numberIn(*typed.Entry, kFirstEntryNumber, kLastEntryNumber);
+        const auto value = ParseDigits<std::int32_t>(*typed.Entry, kFirstEntryNumber, kLastEntryNumber);
         if (!value)
             return "--entry: номер входа должен быть от " + std::to_string(kFirstEntryNumber) + " до "
                 + std::to_string(kLastEntryNumber) + ", а не «" + *typed.Entry + "»";
@@ -176,24 +159,16 @@ Fault readSelection(const TypedOptions& typed, CliOptions& options)
 Fault readForm(const TypedOptions& typed, CliOptions& options)
 {
     const std::string format = typed.Format.value_or("text");
-    const std::string formatName = lowerAscii(format);
-    if (formatName == "text")
-        options.Format = OutputFormat::Text;
-    else if (formatName == "csv")
-        options.Format = OutputFormat::Csv;
-    else if (formatName == "json")
-        options.Format = OutputFormat::Json;
-    else
-        return "--format: допустимы text, csv и json, а не «" + format + "»";
+    const auto formatNamed = OutputFormatNamed(format);
+    if (!formatNamed)
+        return FormatError(format);
+    options.Format = *formatNamed;
 
     const std::string encoding = typed.Encoding.value_or("utf-8");
-    const std::string encodingName = lowerAscii(encoding);
-    if (encodingName == "utf-8" || encodingName == "utf8")
-        options.Encoding = OutputEncoding::Utf8;
-    else if (encodingName == "cp1251" || encodingName == "windows-1251")
-        options.Encoding = OutputEncoding::Cp1251;
-    else
-        return "--encoding: допустимы utf-8 и cp1251, а не «" + encoding + "»";
+    const auto encodingNamed = OutputEncodingNamed(encoding);
+    if (!encodingNamed)
+        return EncodingError(encoding);
+    options.Encoding = *encodingNamed;
 
     options.Bom = typed.Bom;
     if (options.Mode == Selection::Check && options.Format == OutputFormat::Csv)
@@ -243,6 +218,38 @@ Fault readInputs(TypedOptions& typed, CliOptions& options)
 }
 
 }  // namespace
+
+std::optional<OutputFormat> OutputFormatNamed(std::string_view name)
+{
+    const std::string word = LowerAscii(name);
+    if (word == "text")
+        return OutputFormat::Text;
+    if (word == "csv")
+        return OutputFormat::Csv;
+    if (word == "json")
+        return OutputFormat::Json;
+    return std::nullopt;
+}
+
+std::optional<OutputEncoding> OutputEncodingNamed(std::string_view name)
+{
+    const std::string word = LowerAscii(name);
+    if (word == "utf-8" || word == "utf8")
+        return OutputEncoding::Utf8;
+    if (word == "cp1251" || word == "windows-1251")
+        return OutputEncoding::Cp1251;
+    return std::nullopt;
+}
+
+std::string FormatError(std::string_view typed)
+{
+    return "--format: допустимы text, csv и json, а не «" + std::string(typed) + "»";
+}
+
+std::string EncodingError(std::string_view typed)
+{
+    return "--encoding: допустимы utf-8 и cp1251, а не «" + std::string(typed) + "»";
+}
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
 {

@@ -58,6 +58,14 @@ struct ParsedCommandLine {
 // Whether -o names a folder is not decided here (see output_sink.h).
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
 
+// The format --format names: text, csv or json, in any case; none for another word. And
+// the encoding --encoding names: utf-8 (utf8) or cp1251 (windows-1251), in any case.
+// The messages for a word that names none. ortin4history reads its options by these too.
+std::optional<OutputFormat> OutputFormatNamed(std::string_view name);
+std::optional<OutputEncoding> OutputEncodingNamed(std::string_view name);
+std::string FormatError(std::string_view typed);
+std::string EncodingError(std::string_view typed);
+
 // The full Russian help (--help; on Windows with Windows examples) and the short one
 // printed after a usage error.
 std::string_view HelpText();

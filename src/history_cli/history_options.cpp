@@ -1,6 +1,7 @@
 #include "history_options.h"
 
 #include "calendar_day.h"
+#include "decimal_text.h"
 #include "entry_input.h"
 #include "ortin_version.h"
 
@@ -9,7 +10,6 @@
 
 // Std
 #include <algorithm>
-#include <charconv>
 
 namespace ortin::historycli {
 
@@ -176,16 +176,6 @@ ParsedHistoryLine outcome(ParsedHistoryLine::Kind kind)
     return parsed;
 }
 
-std::optional<std::int32_t> digitsIn(std::string_view text, std::int32_t low, std::int32_t high)
-{
-    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    std::int32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < low || value > high)
-        return std::nullopt;
-    return value;
-}
 
 // "DD.MM.YY" naming a day of the calendar, as YYYYMMDD.
 std::optional<std::int64_t> calendarDay(std::string_view text)
@@ -196,13 +186,6 @@ std::optional<std::int64_t> calendarDay(std::string_view text)
     return (kFirstYear + date->Year) * 10000LL + date->Month * 100LL + date->Day;
 }
 
-std::string lowerAscii(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 
 bool helpAsked(const std::vector<std::string>& args)
 {
@@ -324,23 +307,14 @@ ParsedHistoryLine ParseHistoryCommandLine(const std::vector<std::string>& args)
     if (std::count(options.Files.begin(), options.Files.end(), "-") > 1)
         return usageError("стандартный ввод («-») можно прочитать только один раз");
 
-    const std::string formatName = lowerAscii(format);
-    if (formatName == "text")
-        options.OutputFormat = Format::Text;
-    else if (formatName == "csv")
-        options.OutputFormat = Format::Csv;
-    else if (formatName == "json")
-        options.OutputFormat = Format::Json;
-    else
-        return usageError("--format: допустимы text, csv и json, а не «" + format + "»");
-
-    const std::string encodingName = lowerAscii(encoding);
-    if (encodingName == "utf-8" || encodingName == "utf8")
-        options.OutputEncoding = Encoding::Utf8;
-    else if (encodingName == "cp1251" || encodingName == "windows-1251")
-        options.OutputEncoding = Encoding::Cp1251;
-    else
-        return usageError("--encoding: допустимы utf-8 и cp1251, а не «" + encoding + "»");
+    const auto formatNamed = cli::OutputFormatNamed(format);
+    if (!formatNamed)
+        return usageError(cli::FormatError(format));
+    options.OutputFormat = *formatNamed;
+    const auto encodingNamed = cli::OutputEncodingNamed(encoding);
+    if (!encodingNamed)
+        return usageError(cli::EncodingError(encoding));
+    options.OutputEncoding = *encodingNamed;
     if (options.OutputFormat == Format::Json && options.OutputEncoding != Encoding::Utf8)
         return usageError("json всегда пишется в кодировке utf-8, --encoding cp1251 с ним не сочетается");
 
@@ -359,7 +333,7 @@ ParsedHistoryLine ParseHistoryCommandLine(const std::vector<std::string>& args)
     if (options.Filter.FromDay && options.Filter.ToDay && *options.Filter.FromDay > *options.Filter.ToDay)
         return usageError("--from: дата " + from + " позже даты --to " + to);
     if (report->count("--entry") > 0) {
-        const auto value = digitsIn(entry, kFirstEntryNumber, kLastEntryNumber);
+        const auto value = ParseDigits<std::int32_t>(entry, kFirstEntryNumber, kLastEntryNumber);
         if (!value)
             return usageError("--entry: номер входа должен быть от 1 до 255, а не «" + entry + "»");
         options.Filter.Entry = *value;

@@ -2,6 +2,7 @@
 // The command line of ortin4history: a subcommand and its options, read and checked.
 // Every message is Russian; the caller prints it with the short help and exits 2.
 
+#include "cli_options.h"
 #include "history_store.h"
 
 // Std
@@ -14,8 +15,9 @@
 namespace ortin::historycli {
 
 enum class Command { Add, Sites, Readouts, Report, Export, Verify, Init, CopyStore };
-enum class Format { Text, Csv, Json };
-enum class Encoding { Utf8, Cp1251 };
+// The outputs' forms and encodings, as ortin4report names them.
+using Format = cli::OutputFormat;
+using Encoding = cli::OutputEncoding;
 
 struct HistoryOptions {
     Command What = Command::Sites;

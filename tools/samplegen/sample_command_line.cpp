@@ -2,6 +2,7 @@
 
 // lib
 #include "archive_writer.h"
+#include "decimal_text.h"
 #include "ortin_version.h"
 #include "utf8_path.h"
 
@@ -114,27 +115,15 @@ SampleCommandLine outcome(SampleCommandLine::Kind kind)
     return parsed;
 }
 
-// A number of decimal digits only (no sign, no blanks) up to `most`.
-template <typename Number>
-std::optional<Number> wholeNumber(const std::string& text, Number most = std::numeric_limits<Number>::max())
-{
-    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    Number value{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value > most)
-        return std::nullopt;
-    return value;
-}
 
 // "YYYY-MM-DD" naming a day of the calendar.
 std::optional<std::chrono::year_month_day> calendarDate(const std::string& text)
 {
     if (text.size() != 10 || text[4] != '-' || text[7] != '-')
         return std::nullopt;
-    const auto year = wholeNumber<int>(text.substr(0, 4));
-    const auto month = wholeNumber<unsigned>(text.substr(5, 2));
-    const auto day = wholeNumber<unsigned>(text.substr(8, 2));
+    const auto year = ParseDigits<int>(text.substr(0, 4));
+    const auto month = ParseDigits<unsigned>(text.substr(5, 2));
+    const auto day = ParseDigits<unsigned>(text.substr(8, 2));
     if (!year || !month || !day)
         return std::nullopt;
     const std::chrono::year_month_day date{std::chrono::year{*year}, std::chrono::month{*month},
@@ -263,7 +252,7 @@ SampleCommandLine ParseSampleCommandLine(const std::vector<std::string>& args)
     const auto readNumber = [&](CLI::Option* option, const char* name, const std::string& text, auto& setting) {
         if (!numberError.empty() || option->count() == 0)
             return;
-        if (const auto value = wholeNumber<int>(text))
+        if (const auto value = ParseDigits<int>(text))
             setting = *value;
         else
             numberError = std::string(name) + ": нужно целое неотрицательное число, а не «" + text + "»";
@@ -301,7 +290,7 @@ SampleCommandLine ParseSampleCommandLine(const std::vector<std::string>& args)
     if (!numberError.empty())
         return usageError(numberError);
     if (seedOption->count() > 0) {
-        const auto value = wholeNumber<std::uint32_t>(seed);
+        const auto value = ParseDigits<std::uint32_t>(seed);
         if (!value)
             return usageError("--seed: нужно целое число от 0 до 4294967295, а не «" + seed + "»");
         config.Seed = *value;
