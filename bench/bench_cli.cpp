@@ -15,6 +15,7 @@
 #include "record_texts.h"
 
 #include "bench_figures.h"
+#include "bench_support.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,7 +34,6 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
-#include <streambuf>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,12 +49,6 @@ const std::string kCsv = "ortin4report --format csv";
 const std::string kJson = "ortin4report --format json";
 const std::string kCheck = "ortin4report --check";
 
-// A streambuf that forgets what it is given.
-class NullBuffer : public std::streambuf {
-protected:
-    int overflow(int c) override { return c; }
-    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
 
 // The readout of a device that has written `written` records of varied kinds.
 std::vector<std::uint8_t> archiveBytes(std::size_t fileIndex)
@@ -235,7 +229,7 @@ void program(benchmark::State& state, const std::string& name, const std::vector
     std::vector<std::string> args = options;
     const auto& files = archives().Files;
     args.insert(args.end(), files.begin(), files.end());
-    NullBuffer nothing;
+    ortin::bench::NullBuffer nothing;
     std::ostream discard(&nothing);
     std::istringstream noInput;
     int status = -1;

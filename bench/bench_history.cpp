@@ -18,6 +18,7 @@
 #include "sample_series.h"
 
 #include "bench_figures.h"
+#include "bench_support.h"
 
 // lib
 #include <benchmark/benchmark.h>
@@ -29,7 +30,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <streambuf>
 
 // POSIX
 #include <fcntl.h>
@@ -49,58 +49,15 @@ const std::string kAdd = "ortin4history add, 1,000 readouts";
 const std::string kReportFloor = "report floor: select and write the csv";
 const std::string kReport = "ortin4history report --format csv";
 
-class NullBuffer : public std::streambuf {
-protected:
-    int overflow(int c) override { return c; }
-    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
-
-fs::path workFolder()
+const bench::SeriesFiles& addSeries()
 {
-    static const fs::path folder = [] {
-        std::string pattern = (fs::temp_directory_path() / "ortin-bench-history-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            std::abort();
-        return fs::path(pattern);
-    }();
-    return folder;
-}
-
-struct Series {
-    std::vector<std::string> Files;
-    std::vector<std::vector<std::uint8_t>> Bytes;
-};
-
-// `readouts` readouts of one device, one every `hours` hours, writing about
-// `perReadout` records between two.
-Series writeSeries(const std::string& name, int readouts, int perReadout, int hours = 24)
-{
-    samplegen::SeriesConfig config;
-    config.Readouts = readouts;
-    config.EveryHours = hours;
-    config.EventsPerDay = perReadout * 24 / hours;
-    config.PauseAfter = 0;
-    Series series;
-    const fs::path folder = workFolder() / name;
-    fs::create_directories(folder);
-    for (auto& readout : samplegen::GenerateSampleSeries(config)) {
-        series.Files.push_back((folder / readout.Name).string());
-        std::ofstream(series.Files.back(), std::ios::binary)
-            .write(reinterpret_cast<const char*>(readout.Bytes.data()), static_cast<std::streamsize>(readout.Bytes.size()));
-        series.Bytes.push_back(std::move(readout.Bytes));
-    }
-    return series;
-}
-
-const Series& addSeries()
-{
-    static const Series series = writeSeries("add", 1000, 250);
+    static const bench::SeriesFiles series = bench::WriteSeriesFiles(bench::WorkFolder("ortin-bench-history") / "add", 1000, 250);
     return series;
 }
 
 int runHistory(std::vector<std::string> args)
 {
-    NullBuffer nothing;
+    bench::NullBuffer nothing;
     std::ostream discard(&nothing);
     std::istringstream noInput;
     return historycli::RunHistory(args, noInput, discard, discard);
@@ -108,7 +65,7 @@ int runHistory(std::vector<std::string> args)
 
 std::string freshStore(const std::string& name)
 {
-    const fs::path path = workFolder() / name;
+    const fs::path path = bench::WorkFolder("ortin-bench-history") / name;
     for (const char* suffix : {"", "-wal", "-shm"})
         fs::remove(path.string() + suffix);
     return path.string();
@@ -197,7 +154,7 @@ void addFloor(benchmark::State& state)
 const std::string& reportStore()
 {
     static const std::string path = [] {
-        const Series series = writeSeries("report", 1000, 200);
+        const bench::SeriesFiles series = bench::WriteSeriesFiles(bench::WorkFolder("ortin-bench-history") / "report", 1000, 200);
         std::vector<std::string> args = {"--store", freshStore("report.sqlite"), "add", "--site", "S"};
         args.insert(args.end(), series.Files.begin(), series.Files.end());
         runHistory(args);
@@ -224,7 +181,7 @@ void reportFloor(benchmark::State& state)
                        "SELECT o.position, o.first_seq + r.idx, o.file_name, r.slot, r.bytes FROM readouts o "
                        "JOIN records r ON r.readout_id = o.id WHERE o.site_id = 1 ORDER BY o.position DESC, r.idx DESC",
                        -1, &select, nullptr);
-    NullBuffer nothing;
+    bench::NullBuffer nothing;
     std::ostream discard(&nothing);
     for (auto _ : state) {
         std::string csv = "site,seq,readout,archive,offset,code,event,entry,time,date,entry_number,entry_kind,datetime\r\n";
@@ -322,7 +279,7 @@ void derived(const bench::FiguresReporter& figures)
                 static_cast<long long>(records), static_cast<double>(bytes) / (1 << 20),
                 static_cast<double>(bytes) / static_cast<double>(records));
 
-    const Series many = writeSeries("memory", 10000, 100, 1);
+    const bench::SeriesFiles many = bench::WriteSeriesFiles(bench::WorkFolder("ortin-bench-history") / "memory", 10000, 100, 1);
     const std::vector<std::string> hundred(many.Files.begin(), many.Files.begin() + 100);
     std::printf("largest resident size of an add: 100 files %ld KiB, 10,000 files %ld KiB\n", addMemoryKib(hundred),
                 addMemoryKib(many.Files));
@@ -333,7 +290,7 @@ void derived(const bench::FiguresReporter& figures)
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    std::printf("ortin4history on an SQLite store (WAL, synchronous=FULL) in %s\n", workFolder().c_str());
+    std::printf("ortin4history on an SQLite store (WAL, synchronous=FULL) in %s\n", bench::WorkFolder("ortin-bench-history").c_str());
     addSeries();
     reportStore();
     const auto add = [](const std::string& name, auto work, int repetitions) {
@@ -345,6 +302,6 @@ int main(int argc, char** argv)
     add(kReport, reportProgram, 5);
     const int status = bench::RunAndPrint(derived);
     std::error_code ignored;
-    fs::remove_all(workFolder(), ignored);
+    fs::remove_all(bench::WorkFolder("ortin-bench-history"), ignored);
     return status;
 }

@@ -13,6 +13,7 @@
 #include "sample_series.h"
 
 #include "bench_figures.h"
+#include "bench_support.h"
 
 // lib
 #include <benchmark/benchmark.h>
@@ -27,7 +28,6 @@
 #include <iostream>
 #include <map>
 #include <sstream>
-#include <streambuf>
 
 // POSIX
 #include <fcntl.h>
@@ -48,23 +48,6 @@ const std::string kServerAdd = "server, %d client(s): 200 readouts each";
 const std::string kCopyFloor = "report floor: COPY ... TO STDOUT of the rows";
 const std::string kReport = "ortin4history report --format csv";
 
-class NullBuffer : public std::streambuf {
-protected:
-    int overflow(int c) override { return c; }
-    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
-
-fs::path workFolder()
-{
-    static const fs::path folder = [] {
-        std::string pattern = (fs::temp_directory_path() / "ortin-bench-server-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            std::abort();
-        return fs::path(pattern);
-    }();
-    return folder;
-}
-
 // The server of the run: its socket folder and port, from the start script's state.
 struct Server {
     std::string Socket;
@@ -75,7 +58,7 @@ struct Server {
 const Server& server()
 {
     static const Server started = [] {
-        const std::string state = (workFolder() / "server").string();
+        const std::string state = (bench::WorkFolder("ortin-bench-server") / "server").string();
         const std::string command = "ORTIN_PG_DURABLE=1 " ORTIN_PG_SERVER_START " '" + state + "' >/dev/null";
         if (std::system(command.c_str()) != 0)
             throw std::runtime_error("the PostgreSQL server did not start");
@@ -93,7 +76,7 @@ const Server& server()
 
 void stopServer()
 {
-    const std::string command = ORTIN_PG_SERVER_STOP " '" + (workFolder() / "server").string() + "' >/dev/null";
+    const std::string command = ORTIN_PG_SERVER_STOP " '" + (bench::WorkFolder("ortin-bench-server") / "server").string() + "' >/dev/null";
     if (std::system(command.c_str()) != 0)
         std::fprintf(stderr, "the PostgreSQL server did not stop\n");
 }
@@ -125,27 +108,10 @@ std::string freshDatabase(const std::string& name)
     return "postgresql://" + server().User + "@/" + name + "?host=" + server().Socket + "&port=" + server().Port;
 }
 
-std::vector<std::string> writeSeries(const std::string& name, int readouts, int perReadout)
-{
-    samplegen::SeriesConfig config;
-    config.Readouts = readouts;
-    config.EveryHours = 24;
-    config.EventsPerDay = perReadout;
-    config.PauseAfter = 0;
-    std::vector<std::string> files;
-    const fs::path folder = workFolder() / name;
-    fs::create_directories(folder);
-    for (auto& readout : samplegen::GenerateSampleSeries(config)) {
-        files.push_back((folder / readout.Name).string());
-        std::ofstream(files.back(), std::ios::binary)
-            .write(reinterpret_cast<const char*>(readout.Bytes.data()), static_cast<std::streamsize>(readout.Bytes.size()));
-    }
-    return files;
-}
-
 const std::vector<std::string>& addSeries()
 {
-    static const std::vector<std::string> files = writeSeries("add", kReadoutsPerClient, 250);
+    static const std::vector<std::string> files =
+        bench::WriteSeriesFiles(bench::WorkFolder("ortin-bench-server") / "add", kReadoutsPerClient, 250).Files;
     return files;
 }
 
@@ -183,7 +149,7 @@ void sqliteAdd(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        const std::string path = (workFolder() / "add.sqlite").string();
+        const std::string path = (bench::WorkFolder("ortin-bench-server") / "add.sqlite").string();
         for (const char* suffix : {"", "-wal", "-shm"})
             fs::remove(path + suffix);
         state.ResumeTiming();
@@ -211,7 +177,7 @@ void serverAdd(benchmark::State& state, int clients)
 
 int runHistory(const std::vector<std::string>& args)
 {
-    NullBuffer nothing;
+    bench::NullBuffer nothing;
     std::ostream discard(&nothing);
     std::istringstream noInput;
     return historycli::RunHistory(args, noInput, discard, discard);
@@ -222,8 +188,8 @@ int runHistory(const std::vector<std::string>& args)
 const std::string& reportStore()
 {
     static const std::string uri = [] {
-        const auto files = writeSeries("report", 1000, 200);
-        const std::string file = (workFolder() / "report.sqlite").string();
+        const auto files = bench::WriteSeriesFiles(bench::WorkFolder("ortin-bench-server") / "report", 1000, 200).Files;
+        const std::string file = (bench::WorkFolder("ortin-bench-server") / "report.sqlite").string();
         std::vector<std::string> args = {"--store", file, "add", "--site", "S"};
         args.insert(args.end(), files.begin(), files.end());
         runHistory(args);
@@ -249,7 +215,7 @@ void copyFloor(benchmark::State& state)
 {
     reportStore();
     PGconn* connection = connect("bench_report");
-    NullBuffer nothing;
+    bench::NullBuffer nothing;
     std::ostream discard(&nothing);
     for (auto _ : state) {
         PGresult* result = PQexec(connection,
@@ -305,7 +271,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("ortin4history on a PostgreSQL server on %s and 127.0.0.1 (fsync on) in %s\n",
-                server().Socket.c_str(), workFolder().c_str());
+                server().Socket.c_str(), bench::WorkFolder("ortin-bench-server").c_str());
     addSeries();
     reportStore();
     const auto add = [](const std::string& name, auto work, int repetitions) {
@@ -319,6 +285,6 @@ int main(int argc, char** argv)
     const int status = bench::RunAndPrint(derived);
     stopServer();
     std::error_code ignored;
-    fs::remove_all(workFolder(), ignored);
+    fs::remove_all(bench::WorkFolder("ortin-bench-server"), ignored);
     return status;
 }
