@@ -37,6 +37,30 @@ std::vector<SlotRecord> newestRecords(const ArchiveImage& image, std::size_t cou
 
 }  // namespace
 
+std::string_view JoinKindWord(JoinKind kind)
+{
+    switch (kind) {
+    case JoinKind::First:
+        return "first";
+    case JoinKind::Continues:
+        return "continues";
+    case JoinKind::NothingNew:
+        return "nothing_new";
+    case JoinKind::Gap:
+        break;
+    }
+    return "gap";
+}
+
+JoinKind JoinKindOfWord(std::string_view word)
+{
+    for (const JoinKind kind : {JoinKind::First, JoinKind::Continues, JoinKind::NothingNew}) {
+        if (word == JoinKindWord(kind))
+            return kind;
+    }
+    return JoinKind::Gap;
+}
+
 Join JoinAfter(const ArchiveImage* previous, const ArchiveImage& current)
 {
     if (previous == nullptr)

@@ -22,6 +22,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ortin::history {
@@ -39,6 +40,11 @@ enum class JoinKind {
     NothingNew,  // it overlaps the one before and holds nothing newer
     Gap,         // no overlap: its whole ring, after a gap
 };
+
+// The word of a join, as the store keeps it and the outputs give it: "first",
+// "continues", "nothing_new", "gap"; and the join a word names (Gap for any other).
+std::string_view JoinKindWord(JoinKind kind);
+JoinKind JoinKindOfWord(std::string_view word);
 
 // One record of the history with the ring slot it was read from.
 struct SlotRecord {

@@ -13,37 +13,6 @@ namespace ortin::history {
 
 namespace {
 
-constexpr std::string_view kJoinedFirst = "first";
-constexpr std::string_view kJoinedContinues = "continues";
-constexpr std::string_view kJoinedNothingNew = "nothing_new";
-constexpr std::string_view kJoinedGap = "gap";
-
-std::string_view joinedText(JoinKind kind)
-{
-    switch (kind) {
-    case JoinKind::First:
-        return kJoinedFirst;
-    case JoinKind::Continues:
-        return kJoinedContinues;
-    case JoinKind::NothingNew:
-        return kJoinedNothingNew;
-    case JoinKind::Gap:
-        break;
-    }
-    return kJoinedGap;
-}
-
-JoinKind joinedOf(std::string_view text)
-{
-    if (text == kJoinedFirst)
-        return JoinKind::First;
-    if (text == kJoinedContinues)
-        return JoinKind::Continues;
-    if (text == kJoinedNothingNew)
-        return JoinKind::NothingNew;
-    return JoinKind::Gap;
-}
-
 std::string hexSha256(std::span<const std::uint8_t> bytes)
 {
     Sha256 hash;
@@ -163,7 +132,7 @@ ReadoutSummary readoutOf(const SqlRows& rows)
     readout.FileName = rows.text(2);
     readout.FileBytes = rows.integer(3);
     readout.AddedAt = rows.text(4);
-    readout.Joined = joinedOf(rows.text(5));
+    readout.Joined = JoinKindOfWord(rows.text(5));
     readout.NewRecords = rows.integer(6);
     readout.FirstSeq = rows.integer(7);
     return readout;
@@ -339,12 +308,12 @@ AddOutcome HistoryStore::add(const std::string& site, const std::string& fileNam
     const std::int64_t readoutId = QueryInteger(
         db, kInsertReadout,
         {siteId, sha256, fileName, static_cast<std::int64_t>(bytes.size()), SqlBytes(bytes), addedAt, position,
-         joinedText(join.Kind), newRecords, firstSeq});
+         JoinKindWord(join.Kind), newRecords, firstSeq});
     merger.insertRecords(readoutId, join.NewRecords);
     if (nextId) {
         db.change(kDeleteRecords, {*nextId});
         merger.insertRecords(*nextId, nextJoin->NewRecords);
-        db.change(kSetJoin, {*nextId, joinedText(nextJoin->Kind), static_cast<std::int64_t>(nextJoin->NewRecords.size())});
+        db.change(kSetJoin, {*nextId, JoinKindWord(nextJoin->Kind), static_cast<std::int64_t>(nextJoin->NewRecords.size())});
         merger.renumberFrom(position + 1, firstSeq + newRecords);
     }
 
@@ -481,7 +450,7 @@ std::vector<VerifyFinding> HistoryStore::verify()
         {
             const auto rows = db.query(kReadoutsAdded, {site.Id});
             while (rows->next()) {
-                StoredReadout readout{rows->integer(0), rows->integer(1), joinedOf(rows->text(3)), rows->integer(4),
+                StoredReadout readout{rows->integer(0), rows->integer(1), JoinKindOfWord(rows->text(3)), rows->integer(4),
                                       rows->integer(5), std::string(rows->text(8))};
                 const SqlBytes bytes = rows->bytes(6);
                 const auto finding = [&](VerifyFinding::Kind kind) {

@@ -263,21 +263,6 @@ bool HistoryReportWriter::finish()
     return flush();
 }
 
-std::string_view JoinWord(JoinKind kind)
-{
-    switch (kind) {
-    case JoinKind::First:
-        return "first";
-    case JoinKind::Continues:
-        return "continues";
-    case JoinKind::NothingNew:
-        return "nothing_new";
-    case JoinKind::Gap:
-        break;
-    }
-    return "gap";
-}
-
 std::string_view JoinText(JoinKind kind)
 {
     switch (kind) {
@@ -381,7 +366,7 @@ std::string ReadoutsCsv(const std::string& site, const std::vector<history::Read
         csv += ',';
         appendNumber(csv, readout.FileBytes);
         csv += ',' + readout.AddedAt + ',';
-        csv += JoinWord(readout.Joined);
+        csv += history::JoinKindWord(readout.Joined);
         csv += ',';
         appendNumber(csv, readout.NewRecords);
         csv += ',';
@@ -410,7 +395,7 @@ std::string ReadoutsJson(const std::string& site, const std::vector<history::Rea
         json += ',';
         appendJsonPair(json, "added_at", readout.AddedAt);
         json += ',';
-        appendJsonPair(json, "joined", JoinWord(readout.Joined));
+        appendJsonPair(json, "joined", history::JoinKindWord(readout.Joined));
         json += ',';
         appendJsonNumber(json, "new_records", readout.NewRecords);
         json += ',';

@@ -76,9 +76,7 @@ std::string ReadoutsText(const std::string& site, const std::vector<history::Rea
 std::string ReadoutsCsv(const std::string& site, const std::vector<history::ReadoutSummary>& readouts);
 std::string ReadoutsJson(const std::string& site, const std::vector<history::ReadoutSummary>& readouts);
 
-// "first", "continues", "nothing_new", "gap": the json and csv words of a join; and
-// the Russian words of the text lists.
-std::string_view JoinWord(history::JoinKind kind);
+// The Russian words of a join in the text lists (csv and json give JoinKindWord's).
 std::string_view JoinText(history::JoinKind kind);
 
 }  // namespace ortin::historycli
