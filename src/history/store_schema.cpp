@@ -61,16 +61,29 @@ CREATE INDEX records_by_day ON records (site_id, day);
 
 }  // namespace
 
-SchemaState StateOfSchema(SqlConnection& connection)
+namespace {
+
+SchemaState stateOfVersion(int version)
 {
-    const int version = connection.schemaVersion();
     if (version > kSchemaVersion)
         return SchemaState::Newer;
     if (version == kSchemaVersion)
         return SchemaState::Current;
-    if (version > 0)
-        return SchemaState::Older;
-    return connection.hasTables() ? SchemaState::Foreign : SchemaState::None;
+    return version > 0 ? SchemaState::Older : SchemaState::None;
+}
+
+}  // namespace
+
+SchemaState StateOfSchema(SqlConnection& connection)
+{
+    const SchemaState state = stateOfVersion(connection.schemaVersion());
+    if (state != SchemaState::None || !connection.hasTables())
+        return state;
+    // Tables without a version: a database of its own, or a store whose schema another
+    // program committed, tables and version at once, between the two looks. Asked
+    // again, the version tells them apart.
+    const SchemaState again = stateOfVersion(connection.schemaVersion());
+    return again == SchemaState::None ? SchemaState::Foreign : again;
 }
 
 void UpgradeSchema(SqlConnection& connection)
