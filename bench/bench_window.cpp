@@ -35,6 +35,8 @@ constexpr double kFillTargetMs = 5.0;
 constexpr double kStartTargetMs = 300.0;
 constexpr int kDefaultRuns = 201;
 constexpr const char* kStartupChild = "--startup-child";
+constexpr const char* kCloseChild = "--close-child";
+constexpr double kCloseTargetMs = 200.0;
 constexpr std::uint8_t kEntry = 7;
 
 constexpr const char* kEntryRun = "entry-number run of 992 rows (load, decide, fill)";
@@ -79,6 +81,21 @@ int startupChild(int argc, char* argv[])
     return QApplication::exec();
 }
 
+// The child of the shut-down measurement: the window shown, then closed as its close
+// button closes it, with one line on standard output just before.
+int closeChild(int argc, char* argv[])
+{
+    ortin::Application app(argc, argv);
+    ortin::TForm_main window;
+    window.show();
+    QTimer::singleShot(0, &window, [&window] {
+        std::puts("closing");
+        std::fflush(stdout);
+        window.close();
+    });
+    return QApplication::exec();
+}
+
 // The table fill of the entry-number run: the run less its decision.
 void printFill(const ortin::bench::FiguresReporter& figures)
 {
@@ -97,6 +114,8 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc > 1 && std::strcmp(argv[1], kStartupChild) == 0)
         return startupChild(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], kCloseChild) == 0)
+        return closeChild(argc, argv);
 
     benchmark::Initialize(&argc, argv);
     ortin::Application app(argc, argv);
@@ -164,6 +183,27 @@ int main(int argc, char* argv[])
             }
             state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
             child.waitForFinished(10000);
+        }
+    })->UseManualTime()->Iterations(1)->Repetitions(std::max(3, runs / 20));
+
+    // From the window closed to the process ended: nothing holds the process once its
+    // one window is gone.
+    ortin::bench::AddBenchmark("window closed to the process ended", [&](benchmark::State& state) {
+        ortin::bench::SetTargetMs(state, kCloseTargetMs);
+        for (auto _ : state) {
+            QProcess child;
+            child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kCloseChild)});
+            if (!child.waitForReadyRead(10000)) {
+                state.SkipWithError("the shut-down child did not show its window");
+                break;
+            }
+            QElapsedTimer clock;
+            clock.start();
+            if (!child.waitForFinished(10000)) {
+                state.SkipWithError("the shut-down child did not end");
+                break;
+            }
+            state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
         }
     })->UseManualTime()->Iterations(1)->Repetitions(std::max(3, runs / 20));
 
