@@ -147,5 +147,40 @@ for written in "$work/отчет за май.txt" "$work/отчеты/объек
 done
 
 echo "ortin4report.exe under Wine: $((compared - failures)) of $compared outputs equal to the Linux build's"
+
+echo "== The Windows zip"
+# Its files exactly, the program in it answering under Wine, and its texts with Windows
+# line ends.
+cmake --build --preset windows-cross --target package >/dev/null
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-windows/CMakeCache.txt)
+zip=build-windows/ortin4report-$version-win64.zip
+top=ortin4report-$version-win64
+expected_files=(
+  "$top/ortin4report.exe"
+  "$top/README.txt"
+  "$top/licenses/CLI11.txt"
+  "$top/licenses/gcc-runtime-libgcc-libstdc++.txt"
+  "$top/licenses/mingw-w64-runtime-winpthreads.txt"
+  "$top/licenses/nlohmann-json.txt"
+  "$top/licenses/ortin4report.txt"
+)
+zip_failures=0
+zip_fail() { echo "ZIP: $1"; zip_failures=$((zip_failures + 1)); }
+[ -f "$zip" ] || zip_fail "no $zip"
+if [ -f "$zip" ]; then
+  diff -u <(printf '%s\n' "${expected_files[@]}" | sort) <(zipinfo -1 "$zip" | grep -v '/$' | sort) ||
+    zip_fail "the files differ from the expected list"
+  unzip -q "$zip" -d "$work/zip"
+  [ "$(wine "$work/zip/$top/ortin4report.exe" --version | tr -d '\r')" = "ortin4report $version" ] ||
+    zip_fail "the zip's ortin4report.exe does not answer --version"
+  for text in README.txt licenses/ortin4report.txt; do
+    grep -q $'\r$' "$work/zip/$top/$text" || zip_fail "$text has no Windows line ends"
+    grep -q 'ortin4report' "$work/zip/$top/$text" || zip_fail "$text does not name the program"
+  done
+  grep -q 'Условия' "$work/zip/$top/licenses/ortin4report.txt" || zip_fail "the program's terms are not the Russian text"
+fi
+echo "Windows zip: $((${#expected_files[@]})) files expected, $zip_failures faults"
+failures=$((failures + zip_failures))
+
 echo "Windows part: $((SECONDS - started)) s (cross build $((built - started)) s)"
 [ "$failures" -eq 0 ]
