@@ -1,10 +1,13 @@
 #include "sqlite_connection.h"
 
+#include "utf8_path.h"
+
 // lib
 #include <sqlite3.h>
 
 // Std
 #include <cctype>
+#include <filesystem>
 #include <map>
 #include <utility>
 #include <vector>
@@ -168,7 +171,9 @@ public:
     void lockSite(std::int64_t) override {}
     void lockSchema() override {}
 
-    bool canWrite() override { return sqlite3_db_readonly(db_, "main") == 0 && walReady_; }
+    bool canWrite() override { return fileWritable() && walReady_; }
+    // Whether the file itself may be written by this connection.
+    bool fileWritable() const { return sqlite3_db_readonly(db_, "main") == 0; }
     bool hasTables() override
     {
         return QueryInteger(*this, "SELECT count(*) FROM sqlite_schema WHERE type = 'table'", {}) > 0;
@@ -257,11 +262,13 @@ private:
 
 }  // namespace
 
-std::unique_ptr<SqlConnection> OpenSqlite(const std::string& path, SqliteOpen mode)
+namespace {
+
+// A connection to `name` (a path, or a file: URI with SQLITE_OPEN_URI in `flags`).
+std::unique_ptr<SqliteConnection> connectSqlite(const std::string& name, int flags)
 {
-    const int flags = mode == SqliteOpen::Write ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
     sqlite3* db = nullptr;
-    const int code = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_EXRESCODE, nullptr);
+    const int code = sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_EXRESCODE, nullptr);
     if (code != SQLITE_OK) {
         const std::string message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code);
         sqlite3_close_v2(db);
@@ -273,7 +280,46 @@ std::unique_ptr<SqlConnection> OpenSqlite(const std::string& path, SqliteOpen mo
     // Reading the schema here tells a file that is not a database at once.
     connection->execute("PRAGMA foreign_keys = ON");
     connection->schemaVersion();
-    if (mode == SqliteOpen::Write && sqlite3_db_readonly(db, "main") == 0) {
+    return connection;
+}
+
+// `path` as an SQLite file: URI that opens it as a file nobody writes while it is read.
+std::string immutableUri(const std::string& path)
+{
+    std::string uri = "file:";
+    for (const char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            uri += '%';
+            uri += kHex[static_cast<unsigned char>(c) >> 4];
+            uri += kHex[static_cast<unsigned char>(c) & 0xF];
+        } else {
+            uri += c;
+        }
+    }
+    return uri + "?immutable=1";
+}
+
+}  // namespace
+
+std::unique_ptr<SqlConnection> OpenSqlite(const std::string& path, SqliteOpen mode)
+{
+    if (mode == SqliteOpen::Read) {
+        try {
+            return connectSqlite(path, SQLITE_OPEN_READONLY);
+        } catch (const SqlError& error) {
+            // A store in a folder this user may not write, with no writer at work (no
+            // journal beside it), cannot set up its shared memory there: it is read as a
+            // file that does not change, the way read-only media are.
+            std::error_code missing;
+            if (error.kind() != SqlError::Kind::ReadOnly
+                || std::filesystem::exists(PathFromUtf8(path + "-wal"), missing))
+                throw;
+            return connectSqlite(immutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+        }
+    }
+    auto connection = connectSqlite(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (connection->fileWritable()) {
         // A folder that cannot take the journal beside the file leaves the store
         // readable only.
         try {

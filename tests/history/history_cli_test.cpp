@@ -422,6 +422,56 @@ TEST(PostgresCli, ARoleAllowedOnlyToReadCannotAdd)
     EXPECT_EQ(runHistory({"--store", database.uri(), "report", "--site", "S"}).Out, report);
 }
 
+// A store this user may only read: a read-only file, or a file in a read-only folder
+// (where the journal cannot go beside it). It serves every reading command and refuses
+// add, changing nothing. Root writes anyway: this case runs as an unprivileged user.
+struct ReadOnlyCase {
+    const char* name;
+    bool folderReadOnly;
+};
+
+class ReadOnlySqliteStore : public ::testing::TestWithParam<ReadOnlyCase> {};
+
+TEST_P(ReadOnlySqliteStore, ServesReadingAndRefusesAdding)
+{
+    TempFolder folder;
+    const std::string storeFolder = folder.file("store");
+    std::filesystem::create_directory(storeFolder);
+    const std::string store = storeFolder + "/h.sqlite";
+    WriteFile(folder.file("a.dat"), DeviceFile(1200));
+    WriteFile(folder.file("b.dat"), DeviceFile(1400));
+    ASSERT_EQ(runHistory({"--store", store, "add", "--site", "S", folder.file("a.dat")}).Status, kExitOk);
+
+    namespace fs = std::filesystem;
+    const fs::path locked = GetParam().folderReadOnly ? fs::path(storeFolder) : fs::path(store);
+    fs::permissions(locked, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    if (std::ofstream(store, std::ios::app).is_open() && !GetParam().folderReadOnly)
+        GTEST_SKIP() << "this user writes any file";
+    if (GetParam().folderReadOnly && std::ofstream(storeFolder + "/probe").is_open())
+        GTEST_SKIP() << "this user writes into any folder";
+
+    // The first reader finds no journal beside the file: nobody writes it meanwhile.
+    const auto report = runHistory({"--store", store, "report", "--site", "S"});
+    EXPECT_EQ(report.Status, kExitOk) << report.Err;
+    EXPECT_EQ(linesOf(report.Out).size(), 4 + kRingRecords);
+    EXPECT_EQ(runHistory({"--store", store, "sites"}).Status, kExitOk);
+    EXPECT_EQ(runHistory({"--store", store, "readouts", "--site", "S"}).Status, kExitOk);
+    EXPECT_EQ(runHistory({"--store", store, "export", "--site", "S", "-o", folder.file("out/")}).Status, kExitOk);
+    const auto verify = runHistory({"--store", store, "verify"});
+    EXPECT_EQ(verify.Status, kExitOk) << verify.Out << verify.Err;
+
+    const auto added = runHistory({"--store", store, "add", "--site", "S", folder.file("b.dat")});
+    EXPECT_EQ(added.Status, kExitStoreFailed);
+    EXPECT_EQ(added.Err, "ortin4history: " + store + ": хранилище доступно только для чтения, добавлять в него нельзя\n");
+    fs::permissions(locked, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(runHistory({"--store", store, "report", "--site", "S"}).Out, report.Out) << "nothing was added";
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, ReadOnlySqliteStore,
+                         ::testing::Values(ReadOnlyCase{"read_only_file", false}, ReadOnlyCase{"read_only_folder", true}),
+                         CaseName);
+
 TEST(PostgresCli, APasswordInTheUriIsNeverInAMessage)
 {
     const TestDatabase database;
