@@ -2,6 +2,7 @@
 
 #include "calendar_day.h"
 #include "entry_input.h"
+#include "record_texts.h"
 #include "ortin_version.h"
 
 // lib
@@ -29,7 +30,7 @@ constexpr std::string_view kHelp =
     "  ortin4history [--store ХРАНИЛИЩЕ] sites [--format text|csv|json]\n"
     "  ortin4history [--store ХРАНИЛИЩЕ] readouts --site ОБЪЕКТ [--format text|csv|json]\n"
     "  ortin4history [--store ХРАНИЛИЩЕ] report --site ОБЪЕКТ [--from ДД.ММ.ГГ]\n"
-    "                [--to ДД.ММ.ГГ] [--entry N] [--format text|csv|json]\n"
+    "                [--to ДД.ММ.ГГ] [--entry N] [--kind ВИД] [--format text|csv|json]\n"
     "                [--encoding utf-8|cp1251] [-o ФАЙЛ]\n"
     "  ortin4history [--store ХРАНИЛИЩЕ] export --site ОБЪЕКТ -o ПАПКА/\n"
     "  ortin4history [--store ХРАНИЛИЩЕ] verify\n"
@@ -85,6 +86,9 @@ constexpr std::string_view kHelp =
     "      задевает выбранные дни\n"
     "  --entry N\n"
     "      события входа N (от 1 до 255), как «Выбор по № входа» в окне\n"
+    "  --kind ВИД\n"
+    "      только записи, у которых в столбце «Номер входа» вход (вход), функциональный\n"
+    "      блок (ФБ) или реле (реле)\n"
     "\n"
     "Вывод:\n"
     "  --format ФОРМАТ\n"
@@ -220,6 +224,15 @@ std::string_view HistoryHelpText() { return kHelp; }
 std::string_view HistoryShortHelpText() { return kShortHelp; }
 std::string HistoryVersionText() { return "ortin4history " + std::string(kVersion); }
 
+std::optional<EntryKind> EntryKindNamed(std::string_view word)
+{
+    for (const EntryKind kind : {EntryKind::Input, EntryKind::FunctionBlock, EntryKind::Relay}) {
+        if (word == EntryKindText(kind))
+            return kind;
+    }
+    return std::nullopt;
+}
+
 ParsedHistoryLine ParseHistoryCommandLine(const std::vector<std::string>& args)
 {
     if (helpAsked(args))
@@ -236,6 +249,7 @@ ParsedHistoryLine ParseHistoryCommandLine(const std::vector<std::string>& args)
     std::string from;
     std::string to;
     std::string entry;
+    std::string kind;
     std::string output;
     app.add_option("--store", options.Store)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 
@@ -271,6 +285,7 @@ ParsedHistoryLine ParseHistoryCommandLine(const std::vector<std::string>& args)
     report->add_option("--from", from)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     report->add_option("--to", to)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     report->add_option("--entry", entry)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    report->add_option("--kind", kind)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     report->add_option("--encoding", encoding)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     report->add_option("-o,--output", output)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     CLI::App* exportCommand = subcommand(Command::Export, "export");
@@ -337,6 +352,12 @@ ParsedHistoryLine ParseHistoryCommandLine(const std::vector<std::string>& args)
         if (!value)
             return usageError("--entry: номер входа должен быть от 1 до 255, а не «" + entry + "»");
         options.Filter.Entry = *value;
+    }
+    if (report->count("--kind") > 0) {
+        const auto named = EntryKindNamed(kind);
+        if (!named)
+            return usageError("--kind: допустимы вход, ФБ и реле, а не «" + kind + "»");
+        options.Filter.Kind = *named;
     }
     if (report->count("-o") > 0 || exportCommand->count("-o") > 0) {
         if (output.empty())

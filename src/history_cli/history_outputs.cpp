@@ -89,6 +89,8 @@ std::string HistoryCaption(const std::string& site, const HistoryOptions& option
         caption += "  по " + options.ToText;
     if (options.Filter.Entry)
         caption += " вход № " + std::to_string(*options.Filter.Entry);
+    if (options.Filter.Kind != EntryKind::None)
+        caption += "  только " + std::string(EntryKindText(options.Filter.Kind));
     return caption;
 }
 

@@ -21,7 +21,8 @@ namespace ortin::historycli {
 using OutputPiece = std::function<bool(std::string_view)>;
 
 // The report's caption: "История объекта NAME" (control characters shown escaped), then "  с DD.MM.YY" and
-// "  по DD.MM.YY" for --from and --to, and " вход № N" for --entry.
+// "  по DD.MM.YY" for --from and --to, " вход № N" for --entry and "  только реле" (the
+// kind's word) for --kind.
 std::string HistoryCaption(const std::string& site, const HistoryOptions& options);
 
 // A gap as the text report and add's message give it: "кольцо архива прошло круг …:
