@@ -65,6 +65,12 @@ private:
     bool failed_ = false;
 };
 
+// The report of `site` that `options` ask for (format, filter, caption) handed to
+// `out` piece by piece, with the site's gaps that the filter's range touches; false
+// when a piece could not be written. Reads within the caller's read transaction.
+bool WriteHistoryReport(history::HistoryStore& store, const history::SiteSummary& site, const HistoryOptions& options,
+                        OutputPiece out);
+
 std::string SitesText(const std::vector<history::SiteSummary>& sites);
 std::string SitesCsv(const std::vector<history::SiteSummary>& sites);
 std::string SitesJson(const std::vector<history::SiteSummary>& sites);

@@ -206,15 +206,6 @@ private:
         const auto site = findSite();
         if (!site)
             return kExitNoSuchSite;
-        std::map<std::int64_t, std::string> archives;
-        for (auto& readout : store_->readouts(site->Id))
-            archives.emplace(readout.Number, std::move(readout.FileName));
-        std::vector<history::HistoryGap> gaps;
-        for (auto& gap : store_->gaps(site->Id)) {
-            if (GapInRange(gap, options_.Filter))
-                gaps.push_back(std::move(gap));
-        }
-
         std::optional<cli::OutputFile> file;
         std::string target(kStandardStream);
         if (options_.Output && *options_.Output != kStandardStream) {
@@ -228,20 +219,14 @@ private:
         };
         const bool cp1251 = options_.OutputEncoding == Encoding::Cp1251;
         std::size_t replaced = 0;
-        HistoryReportWriter writer(options_.OutputFormat, site->Name, HistoryCaption(site->Name, options_),
-                                   std::move(archives), std::move(gaps), [&](std::string_view piece) {
-                                       if (!cp1251)
-                                           return put(piece);
-                                       const auto encoded = cli::ToCp1251(piece);
-                                       replaced += encoded.Replaced;
-                                       return put(encoded.Bytes);
-                                   });
-        bool written = true;
-        store_->forEachRecord(site->Id, options_.Filter, [&](const history::HistoryRecord& record) {
-            written = written && writer.record(record);
+        bool written = WriteHistoryReport(*store_, *site, options_, [&](std::string_view piece) {
+            if (!cp1251)
+                return put(piece);
+            const auto encoded = cli::ToCp1251(piece);
+            replaced += encoded.Replaced;
+            return put(encoded.Bytes);
         });
         read.commit();
-        written = writer.finish() && written;
         if (!written)
             return file ? outputFailed(target, file->failure()) : standardOutputFailed();
         if (replaced > 0)
