@@ -128,6 +128,7 @@ HistoryWindow::HistoryWindow(QWidget* parent) : QMainWindow(parent)
 
 HistoryWindow::~HistoryWindow()
 {
+    saveSettings();
     // The thread ends before the widgets its results go to.
     delete thread_;
     thread_ = nullptr;
