@@ -1,0 +1,166 @@
+// The history window over a site of about 500,000 records (a year of days): from
+// choosing the site to the table's first rows shown, a filter change to its rows shown,
+// the chart of the year's days counted and drawn, and a page fetched deep in the
+// history (scrolling: the table asks for 200 rows at a time, never for all of them).
+// The store is made first from the sample generator's series (not timed; kept in a
+// temporary folder for the run). Runs on the offscreen platform unless set otherwise.
+
+#include "application.h"
+#include "bench_figures.h"
+#include "day_chart.h"
+#include "history_table_model.h"
+#include "history_window.h"
+
+#include "sample_series.h"
+#include "store_open.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cstdio>
+
+namespace {
+
+using namespace ortin;
+
+constexpr double kTargetMs = 200.0;
+constexpr int kRuns = 15;
+const std::string kSite = "Год";
+
+// About 500,000 records over a year: a readout every 16 hours of a device writing
+// about 1,400 records a day, each bringing about 930 new ones.
+std::string makeStore(const QString& folder)
+{
+    const std::string path = (folder + QStringLiteral("/history.sqlite")).toStdString();
+    samplegen::SeriesConfig config;
+    config.Readouts = 548;
+    config.EveryHours = 16;
+    config.EventsPerDay = 1400;
+    config.PauseAfter = 300;
+    auto opened = history::OpenStore({history::StoreKind::SqliteFile, path, false}, history::StoreAccess::Write);
+    if (!opened.Store)
+        std::abort();
+    for (const auto& readout : samplegen::GenerateSampleSeries(config))
+        opened.Store->add(kSite, readout.Name, readout.Bytes, "2024-06-01T12:00:00Z");
+    opened.Store->add("Малый", "small.dat", samplegen::GenerateSampleSeries({}).front().Bytes, "2024-06-01T12:00:00Z");
+    return path;
+}
+
+bool waitFor(const std::function<bool()>& done)
+{
+    return QTest::qWaitFor(done, 60000);
+}
+
+void clickSite(HistoryWindow& window, const std::string& name)
+{
+    auto* sites = window.findChild<QTableWidget*>(QStringLiteral("SitesTable"));
+    for (int row = 0; row < sites->rowCount(); ++row) {
+        if (sites->item(row, 0)->text() == QString::fromStdString(name))
+            sites->selectRow(row);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchmark::Initialize(&argc, argv);
+    Application app(argc, argv);
+    QTemporaryDir dir;
+    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
+    std::printf("Making the store (not timed)...\n");
+    std::fflush(stdout);
+    const std::string store = makeStore(dir.path());
+
+    HistoryWindow window;
+    window.show();
+    window.start(store);
+    waitFor([&] { return window.idle() && window.findChild<QTableWidget*>(QStringLiteral("SitesTable"))->rowCount() == 2; });
+    HistoryTableModel* model = window.tableModel();
+    auto* kind = window.findChild<QComboBox*>(QStringLiteral("KindCombo"));
+    auto* chart = window.findChild<DayChart*>(QStringLiteral("DayChart"));
+
+    bench::AddBenchmark("choosing a site of 500,000 records to its first rows shown", [&](benchmark::State& state) {
+        bench::SetTargetMs(state, kTargetMs);
+        for (auto _ : state) {
+            state.PauseTiming();
+            clickSite(window, "Малый");
+            waitFor([&] { return window.idle(); });
+            state.ResumeTiming();
+            QElapsedTimer clock;
+            clock.start();
+            clickSite(window, kSite);
+            waitFor([&] { return model->rowCount() > 0 && window.chosenSite()->Name == kSite; });
+            window.findChild<QWidget*>(QStringLiteral("HistoryTable"))->repaint();
+            state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+            state.PauseTiming();
+            waitFor([&] { return window.idle(); });
+            state.ResumeTiming();
+        }
+        if (window.recordCount() < 450000)
+            state.SkipWithError("the site holds fewer records than planned");
+        state.counters["records"] = static_cast<double>(window.recordCount());
+    })->UseManualTime()->Iterations(1)->Repetitions(kRuns);
+
+    bench::AddBenchmark("a filter change (kind) to its first rows and count shown", [&](benchmark::State& state) {
+        bench::SetTargetMs(state, kTargetMs);
+        int next = 1;
+        for (auto _ : state) {
+            QElapsedTimer clock;
+            clock.start();
+            const std::int64_t before = window.recordCount();
+            kind->setCurrentIndex(next);
+            waitFor([&] { return model->rowCount() > 0 && window.recordCount() != before; });
+            state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+            state.PauseTiming();
+            waitFor([&] { return window.idle(); });
+            next = next == 1 ? 3 : 1;
+            state.ResumeTiming();
+        }
+    })->UseManualTime()->Iterations(1)->Repetitions(kRuns);
+
+    bench::AddBenchmark("the chart of a year of days counted and drawn", [&](benchmark::State& state) {
+        bench::SetTargetMs(state, kTargetMs);
+        int next = 0;
+        for (auto _ : state) {
+            QSignalSpy shown(&window, &HistoryWindow::siteShown);
+            QElapsedTimer clock;
+            clock.start();
+            kind->setCurrentIndex(next);
+            waitFor([&] { return shown.count() > 0; });
+            chart->viewport()->repaint();
+            state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+            state.PauseTiming();
+            waitFor([&] { return window.idle(); });
+            next = next == 0 ? 2 : 0;
+            state.ResumeTiming();
+        }
+        state.counters["days"] = static_cast<double>(chart->data().Days.size());
+    })->UseManualTime()->Iterations(1)->Repetitions(kRuns);
+
+    bench::AddBenchmark("a page of 200 rows fetched 400,000 records deep", [&](benchmark::State& state) {
+        bench::SetTargetMs(state, kTargetMs);
+        auto opened = history::OpenStore({history::StoreKind::SqliteFile, store, false}, history::StoreAccess::Read);
+        const auto site = opened.Store->site(kSite);
+        history::HistoryRecord deep;
+        deep.Seq = site->Records - 400000;
+        deep.Readout = 0;
+        std::vector<history::HistoryRecord> last;
+        opened.Store->forEachRecord(site->Id, {}, [&](const history::HistoryRecord& record) {
+            if (record.Seq == deep.Seq)
+                deep = record;
+        });
+        for (auto _ : state)
+            benchmark::DoNotOptimize(opened.Store->recordPage(site->Id, {}, deep, HistoryTableModel::kPageRecords));
+    })->Iterations(1)->Repetitions(kRuns);
+
+    std::printf("History window benchmarks (%s platform)\n", qPrintable(QGuiApplication::platformName()));
+    return bench::RunAndPrint();
+}
