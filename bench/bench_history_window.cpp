@@ -1,7 +1,8 @@
 // The history window over a site of about 500,000 records (a year of days): from
-// choosing the site to the table's first rows shown, a filter change to its rows shown,
-// the chart of the year's days counted and drawn, and a page fetched deep in the
-// history (scrolling: the table asks for 200 rows at a time, never for all of them).
+// choosing the site to the table's first rows shown, a filter change to its rows shown
+// and to the chart of the year's days and the count shown (with the chart's two parts,
+// the grouped query and the drawing), and a page fetched deep in the history
+// (scrolling: the table asks for 200 rows at a time, never for all of them).
 // The store is made first from the sample generator's series (not timed; kept in a
 // temporary folder for the run). Runs on the offscreen platform unless set otherwise.
 
@@ -32,16 +33,16 @@ constexpr double kTargetMs = 200.0;
 constexpr int kRuns = 15;
 const std::string kSite = "Год";
 
-// About 500,000 records over a year: a readout every 16 hours of a device writing
-// about 1,400 records a day, each bringing about 930 new ones.
+// About 500,000 records over a year: a readout every 12 hours of a device writing
+// about 1,400 records a day, each bringing about 700 new ones, with one gap.
 std::string makeStore(const QString& folder)
 {
     const std::string path = (folder + QStringLiteral("/history.sqlite")).toStdString();
     samplegen::SeriesConfig config;
-    config.Readouts = 548;
-    config.EveryHours = 16;
+    config.Readouts = 730;
+    config.EveryHours = 12;
     config.EventsPerDay = 1400;
-    config.PauseAfter = 300;
+    config.PauseAfter = 400;
     auto opened = history::OpenStore({history::StoreKind::SqliteFile, path, false}, history::StoreAccess::Write);
     if (!opened.Store)
         std::abort();
@@ -75,14 +76,20 @@ int main(int argc, char* argv[])
     Application app(argc, argv);
     QTemporaryDir dir;
     qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
-    std::printf("Making the store (not timed)...\n");
-    std::fflush(stdout);
-    const std::string store = makeStore(dir.path());
+    // ORTIN_BENCH_HISTORY_STORE: a store made by an earlier run, used as it is.
+    std::string store = qEnvironmentVariable("ORTIN_BENCH_HISTORY_STORE").toStdString();
+    if (store.empty()) {
+        std::printf("Making the store (not timed)...\n");
+        std::fflush(stdout);
+        store = makeStore(dir.path());
+    }
 
     HistoryWindow window;
     window.show();
     window.start(store);
     waitFor([&] { return window.idle() && window.findChild<QTableWidget*>(QStringLiteral("SitesTable"))->rowCount() == 2; });
+    clickSite(window, kSite);
+    waitFor([&] { return window.idle(); });
     HistoryTableModel* model = window.tableModel();
     auto* kind = window.findChild<QComboBox*>(QStringLiteral("KindCombo"));
     auto* chart = window.findChild<DayChart*>(QStringLiteral("DayChart"));
@@ -94,10 +101,11 @@ int main(int argc, char* argv[])
             clickSite(window, "Малый");
             waitFor([&] { return window.idle(); });
             state.ResumeTiming();
+            QSignalSpy reset(model, &QAbstractItemModel::modelReset);
             QElapsedTimer clock;
             clock.start();
             clickSite(window, kSite);
-            waitFor([&] { return model->rowCount() > 0 && window.chosenSite()->Name == kSite; });
+            waitFor([&] { return reset.count() > 0 && model->rowCount() > 0; });
             window.findChild<QWidget*>(QStringLiteral("HistoryTable"))->repaint();
             state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
             state.PauseTiming();
@@ -109,15 +117,18 @@ int main(int argc, char* argv[])
         state.counters["records"] = static_cast<double>(window.recordCount());
     })->UseManualTime()->Iterations(1)->Repetitions(kRuns);
 
-    bench::AddBenchmark("a filter change (kind) to its first rows and count shown", [&](benchmark::State& state) {
+    // Each repetition changes the kind the one before left: inputs, relays, inputs...
+    int nextKind = 1;
+    bench::AddBenchmark("a filter change (kind) to its first rows shown", [&](benchmark::State& state) {
         bench::SetTargetMs(state, kTargetMs);
-        int next = 1;
+        int& next = nextKind;
         for (auto _ : state) {
+            QSignalSpy reset(model, &QAbstractItemModel::modelReset);
             QElapsedTimer clock;
             clock.start();
-            const std::int64_t before = window.recordCount();
             kind->setCurrentIndex(next);
-            waitFor([&] { return model->rowCount() > 0 && window.recordCount() != before; });
+            waitFor([&] { return reset.count() > 0; });
+            window.findChild<QWidget*>(QStringLiteral("HistoryTable"))->repaint();
             state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
             state.PauseTiming();
             waitFor([&] { return window.idle(); });
@@ -126,9 +137,11 @@ int main(int argc, char* argv[])
         }
     })->UseManualTime()->Iterations(1)->Repetitions(kRuns);
 
-    bench::AddBenchmark("the chart of a year of days counted and drawn", [&](benchmark::State& state) {
+    // Every kind, then function blocks, and again.
+    int chartKind = 0;
+    bench::AddBenchmark("a filter change (kind) to the year's chart and the count shown", [&](benchmark::State& state) {
         bench::SetTargetMs(state, kTargetMs);
-        int next = 0;
+        int& next = chartKind;
         for (auto _ : state) {
             QSignalSpy shown(&window, &HistoryWindow::siteShown);
             QElapsedTimer clock;
@@ -144,6 +157,21 @@ int main(int argc, char* argv[])
         }
         state.counters["days"] = static_cast<double>(chart->data().Days.size());
     })->UseManualTime()->Iterations(1)->Repetitions(kRuns);
+
+    bench::AddBenchmark("  its store part: the counts per day of a year", [&](benchmark::State& state) {
+        auto opened = history::OpenStore({history::StoreKind::SqliteFile, store, false}, history::StoreAccess::Read);
+        const auto site = opened.Store->site(kSite);
+        for (auto _ : state)
+            benchmark::DoNotOptimize(opened.Store->dayCounts(site->Id, {}));
+    })->Iterations(1)->Repetitions(kRuns);
+
+    bench::AddBenchmark("  its drawing: the chart's bars set and painted", [&](benchmark::State& state) {
+        const historyview::ChartData data = chart->data();
+        for (auto _ : state) {
+            chart->setData(data);
+            chart->viewport()->repaint();
+        }
+    })->Iterations(1)->Repetitions(kRuns);
 
     bench::AddBenchmark("a page of 200 rows fetched 400,000 records deep", [&](benchmark::State& state) {
         bench::SetTargetMs(state, kTargetMs);

@@ -119,6 +119,8 @@ constexpr std::string_view kRecordPage =
     "ORDER BY o.position DESC, r.idx DESC LIMIT $12";
 constexpr std::string_view kCountRecords =
     "SELECT count(*) FROM records r WHERE r.site_id = $1 " ORTIN_RECORD_FILTER;
+constexpr std::string_view kCountUndated =
+    "SELECT count(*) FROM records r WHERE r.site_id = $1 AND r.day IS NULL " ORTIN_RECORD_FILTER;
 constexpr std::string_view kDayCounts =
     "SELECT r.day, "
     "sum(CASE WHEN r.code <= $5 AND r.entry <= $7 THEN 1 ELSE 0 END), "
@@ -456,6 +458,11 @@ std::vector<DayCount> HistoryStore::dayCounts(std::int64_t siteId, const History
         counts.push_back(day);
     }
     return counts;
+}
+
+std::int64_t HistoryStore::countUndated(std::int64_t siteId, const HistoryFilter& filter)
+{
+    return QueryInteger(*connection_, kCountUndated, {siteId, ORTIN_FILTER_VALUES(filter)});
 }
 
 #undef ORTIN_FILTER_VALUES

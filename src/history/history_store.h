@@ -160,6 +160,9 @@ public:
     // The records that pass `filter` counted per day, oldest day first; records without
     // a real calendar date are not counted, days without records not listed.
     std::vector<DayCount> dayCounts(std::int64_t siteId, const HistoryFilter& filter);
+    // How many records without a real calendar date pass `filter` (none once it has a
+    // day): with dayCounts, every record countRecords counts.
+    std::int64_t countUndated(std::int64_t siteId, const HistoryFilter& filter);
 
     // The stored bytes of each readout of the site, in the taken order.
     void forEachReadoutBytes(std::int64_t siteId,

@@ -16,10 +16,9 @@ namespace ortin {
 
 namespace {
 
-// Day labels under the bars up to this many days (upright from kUprightLabels on);
-// beyond it the title alone names the range.
-constexpr std::size_t kLabelledDays = 62;
-constexpr std::size_t kUprightLabels = 10;
+// Day labels under the bars up to this many days; beyond it the title alone names the
+// range (the labels would not fit beside each other).
+constexpr std::size_t kLabelledDays = 14;
 const QColor kBandColour(255, 200, 150, 110);
 
 QString dayLabel(std::int64_t day, bool withYear)
@@ -46,8 +45,13 @@ DayChart::DayChart(QWidget* parent) : QChartView(parent)
         bars_->append(new QBarSet(QString::fromUtf8(name)));
     chart->addSeries(bars_);
     days_ = new QBarCategoryAxis(chart);
+    dayPlaces_ = new QValueAxis(this);
+    dayPlaces_->setLabelsVisible(false);
+    dayPlaces_->setGridLineVisible(false);
+    dayPlaces_->setTickCount(2);
     counts_ = new QValueAxis(chart);
     counts_->setLabelFormat(QStringLiteral("%d"));
+    xAxis_ = days_;
     chart->addAxis(days_, Qt::AlignBottom);
     chart->addAxis(counts_, Qt::AlignLeft);
     bars_->attachAxis(days_);
@@ -62,17 +66,13 @@ void DayChart::setData(const historyview::ChartData& data)
 {
     data_ = data;
     QChart* chart = this->chart();
-    for (QAreaSeries* band : bands_) {
-        chart->removeSeries(band);
-        delete band;
-    }
-    bands_.clear();
 
-    const QList<QBarSet*> sets = bars_->barSets();
-    QList<QList<qreal>> values(sets.size());
     QStringList categories;
     qint64 highest = 0;
     const bool labelled = data.Days.size() <= kLabelledDays;
+    QList<QList<qreal>> values(std::size(kChartKindNames));
+    for (auto& column : values)
+        column.reserve(static_cast<qsizetype>(data.Days.size()));
     for (const auto& day : data.Days) {
         values[0].append(static_cast<qreal>(day.Inputs));
         values[1].append(static_cast<qreal>(day.FunctionBlocks));
@@ -82,14 +82,43 @@ void DayChart::setData(const historyview::ChartData& data)
         categories.append(dayLabel(day.Day, !labelled));
         highest = std::max<qint64>(highest, day.all());
     }
-    for (qsizetype set = 0; set < sets.size(); ++set) {
-        sets[set]->remove(0, sets[set]->count());
-        sets[set]->append(values[set]);
+    const QList<QBarSet*> shown = bars_->barSets();
+    const bool sameDays = !shown.isEmpty() && shown.front()->count() == static_cast<qsizetype>(data.Days.size());
+    if (sameDays) {
+        // As many days as before (a filter of entries or kinds): the bars keep their
+        // items and only change their values.
+        for (qsizetype set = 0; set < shown.size(); ++set) {
+            for (qsizetype day = 0; day < values[set].size(); ++day) {
+                if (shown[set]->at(day) != values[set][day])
+                    shown[set]->replace(day, values[set][day]);
+            }
+        }
+    } else {
+        // New sets filled before they join the series, off the chart (see the end).
+        chart->removeSeries(bars_);
+        QList<QBarSet*> sets;
+        for (qsizetype set = 0; set < values.size(); ++set) {
+            sets.append(new QBarSet(QString::fromUtf8(kChartKindNames[set])));
+            sets.back()->append(values[set]);
+        }
+        bars_->clear();
+        bars_->append(sets);
+    }
+    // Named days on a category axis; beyond kLabelledDays the days are places 0, 1, ...
+    // on a value axis without labels (an axis of hundreds of categories costs more to
+    // lay out than the bars themselves).
+    QAbstractAxis* wanted = labelled ? static_cast<QAbstractAxis*>(days_) : dayPlaces_;
+    if (xAxis_ != wanted) {
+        chart->removeAxis(xAxis_);
+        xAxis_->setParent(this);  // the chart gave it up
+        xAxis_ = wanted;
+        chart->addAxis(xAxis_, Qt::AlignBottom);
     }
     days_->clear();
-    days_->append(categories);
-    days_->setLabelsVisible(labelled);
-    days_->setLabelsAngle(data.Days.size() >= kUprightLabels ? -90 : 0);
+    if (labelled)
+        days_->append(categories);
+    else
+        dayPlaces_->setRange(-0.5, static_cast<qreal>(data.Days.size()) - 0.5);
     counts_->setRange(0, static_cast<qreal>(std::max<qint64>(highest, 1)));
     counts_->applyNiceNumbers();
 
@@ -102,30 +131,48 @@ void DayChart::setData(const historyview::ChartData& data)
     }
     chart->setTitle(title);
 
+    // The bands are kept and given new points: a series added to or taken from the
+    // chart lays out every bar again.
     const qreal top = counts_->max();
-    for (const auto& gap : data.Gaps) {
-        auto* upper = new QLineSeries;
-        auto* lower = new QLineSeries;
-        const qreal from = static_cast<qreal>(gap.First) - 0.5;
-        const qreal to = static_cast<qreal>(gap.Last) + 0.5;
-        upper->append(from, top);
-        upper->append(to, top);
-        lower->append(from, 0);
-        lower->append(to, 0);
-        auto* band = new QAreaSeries(upper, lower);
-        upper->setParent(band);
-        lower->setParent(band);
-        band->setName(QStringLiteral("пропуск"));
-        band->setColor(kBandColour);
-        band->setBorderColor(kBandColour);
-        chart->addSeries(band);
-        band->attachAxis(days_);
-        band->attachAxis(counts_);
-        bands_.append(band);
+    for (std::size_t index = 0; index < data.Gaps.size(); ++index) {
+        if (index == static_cast<std::size_t>(bands_.size())) {
+            auto* band = new QAreaSeries(new QLineSeries, new QLineSeries);
+            band->upperSeries()->setParent(band);
+            band->lowerSeries()->setParent(band);
+            band->setName(QStringLiteral("пропуск"));
+            band->setColor(kBandColour);
+            band->setBorderColor(kBandColour);
+            chart->addSeries(band);
+            band->attachAxis(counts_);
+            bands_.append(band);
+        }
+        QAreaSeries* band = bands_[static_cast<qsizetype>(index)];
+        if (!band->attachedAxes().contains(xAxis_)) {
+            for (QAbstractAxis* axis : band->attachedAxes()) {
+                if (axis != counts_)
+                    band->detachAxis(axis);
+            }
+            band->attachAxis(xAxis_);
+        }
+        const qreal from = static_cast<qreal>(data.Gaps[index].First) - 0.5;
+        const qreal to = static_cast<qreal>(data.Gaps[index].Last) + 0.5;
+        band->upperSeries()->replace(QList<QPointF>{{from, top}, {to, top}});
+        band->lowerSeries()->replace(QList<QPointF>{{from, 0}, {to, 0}});
+        band->setVisible(true);
+        // One legend entry for every band.
+        chart->legend()->markers(band).value(0)->setVisible(index == 0);
     }
-    // One legend entry for every band.
-    for (qsizetype i = 1; i < bands_.size(); ++i)
-        chart->legend()->markers(bands_[i]).value(0)->setVisible(false);
+    for (qsizetype index = static_cast<qsizetype>(data.Gaps.size()); index < bands_.size(); ++index) {
+        bands_[index]->setVisible(false);
+        chart->legend()->markers(bands_[index]).value(0)->setVisible(false);
+    }
+    // The bars last, once axes and bands are set: each change of the chart lays out
+    // every bar of the series on it again.
+    if (!sameDays) {
+        chart->addSeries(bars_);
+        bars_->attachAxis(xAxis_);
+        bars_->attachAxis(counts_);
+    }
 }
 
 QPoint DayChart::dayPosition(std::size_t index) const

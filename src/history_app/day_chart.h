@@ -7,6 +7,7 @@
 
 #include <QChartView>
 
+class QAbstractAxis;
 class QAreaSeries;
 class QBarCategoryAxis;
 class QStackedBarSeries;
@@ -36,6 +37,8 @@ private:
     historyview::ChartData data_;
     QStackedBarSeries* bars_ = nullptr;
     QBarCategoryAxis* days_ = nullptr;
+    QValueAxis* dayPlaces_ = nullptr;
+    QAbstractAxis* xAxis_ = nullptr;  // days_ or dayPlaces_, the one on the chart
     QValueAxis* counts_ = nullptr;
     QList<QAreaSeries*> bands_;
 };

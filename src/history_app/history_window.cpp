@@ -98,7 +98,7 @@ struct OpenResult {
 // The records of the chart's days and the site's gaps.
 struct ChartCounts {
     std::vector<history::DayCount> Days;
-    std::vector<history::HistoryGap> Gaps;
+    std::int64_t Undated = 0;
 };
 
 // The chosen site's first page under the filters, with the site's gaps.
@@ -669,40 +669,31 @@ void HistoryWindow::loadHistory(bool withChart)
         [this, table, generation](FirstPage first) {
             if (first.Stale || generation != generation_)
                 return;
+            gaps_ = first.Gaps;
             model_->reset(generation, historyview::RowBuilder(std::move(first.Gaps), table), first.Records);
         });
-    thread_->run(
-        [siteId, table, generation, latest](StoreSession& session) -> std::optional<std::int64_t> {
-            if (latest->load() != generation || !session.Store)
-                return std::nullopt;
-            return session.Store->countRecords(siteId, table);
-        },
-        [this, generation](std::optional<std::int64_t> count) {
-            if (!count || generation != generation_)
-                return;
-            recordCount_ = *count;
-            countLabel_->setText(QStringLiteral("Записей: %1").arg(QLocale().toString(static_cast<qlonglong>(*count))));
-        });
-    if (!withChart) {
-        thread_->run([](StoreSession&) { return 0; }, [this, generation](int) {
-            if (generation == generation_)
-                emit siteShown();
-        });
-        return;
-    }
+    // The count and the chart from one grouped query: the records of each day by kind,
+    // and those without a date. The gaps are the first page's (its task runs first).
+    const historyview::ViewFilter filter = filter_;
     thread_->run(
         [siteId, chart, generation, latest](StoreSession& session) -> std::optional<ChartCounts> {
             if (latest->load() != generation || !session.Store)
                 return std::nullopt;
             history::Transaction read(session.Store->connection(), history::Transaction::Kind::Read);
-            ChartCounts counts{session.Store->dayCounts(siteId, chart), session.Store->gaps(siteId)};
+            ChartCounts counts;
+            counts.Days = session.Store->dayCounts(siteId, chart);
+            counts.Undated = chart.byDate() ? 0 : session.Store->countUndated(siteId, chart);
             read.commit();
             return counts;
         },
-        [this, chart, generation](std::optional<ChartCounts> counts) {
+        [this, chart, filter, generation, withChart](std::optional<ChartCounts> counts) {
             if (!counts || generation != generation_)
                 return;
-            chart_->setData(historyview::BuildChart(counts->Days, counts->Gaps, chart));
+            recordCount_ = historyview::TableRecordCount(counts->Days, counts->Undated, filter);
+            countLabel_->setText(
+                QStringLiteral("Записей: %1").arg(QLocale().toString(static_cast<qlonglong>(recordCount_))));
+            if (withChart)
+                chart_->setData(historyview::BuildChart(counts->Days, gaps_, chart));
             emit siteShown();
         });
 }

@@ -133,6 +133,8 @@ private:
     bool opened_ = false;
     bool canWrite_ = false;
     std::optional<history::SiteSummary> site_;
+    // The chosen site's gaps, as the listing's first page found them.
+    std::vector<history::HistoryGap> gaps_;
     std::vector<history::SiteSummary> sites_;
     historyview::ViewFilter filter_;
     std::uint64_t generation_ = 0;

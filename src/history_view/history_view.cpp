@@ -224,6 +224,18 @@ ChartData BuildChart(const std::vector<history::DayCount>& counts, const std::ve
     return chart;
 }
 
+std::int64_t TableRecordCount(const std::vector<history::DayCount>& days, std::int64_t undated,
+                              const ViewFilter& filter)
+{
+    const history::HistoryFilter table = TableFilter(filter);
+    std::int64_t count = table.byDate() ? 0 : undated;
+    for (const auto& day : days) {
+        if ((!table.FromDay || day.Day >= *table.FromDay) && (!table.ToDay || day.Day <= *table.ToDay))
+            count += day.all();
+    }
+    return count;
+}
+
 void AddTally::count(const history::AddOutcome& outcome)
 {
     if (outcome.Outcome == history::AddOutcome::Kind::AlreadyStored) {

@@ -116,6 +116,12 @@ inline constexpr std::size_t kMaxChartDays = 1100;
 ChartData BuildChart(const std::vector<history::DayCount>& counts, const std::vector<history::HistoryGap>& gaps,
                      const history::HistoryFilter& filter);
 
+// How many records the table lists, from what the chart's query found: the records of
+// its days inside the table's range (a chosen day alone) and, without any date range,
+// those without a date. `days` and `undated` are for ChartFilter(filter).
+std::int64_t TableRecordCount(const std::vector<history::DayCount>& days, std::int64_t undated,
+                              const ViewFilter& filter);
+
 // What an add of several files did, told in one box at the end.
 struct AddTally {
     int Added = 0;          // new readouts stored (first, continuing, after a gap, nothing new)

@@ -9,6 +9,7 @@
 #include "record_texts.h"
 #include "sha256.h"
 #include "store_open.h"
+#include "store_schema.h"
 
 // lib
 #include <gtest/gtest.h>
@@ -494,6 +495,41 @@ TEST(StoreSchema, ANewerStoreIsRefusedAndLeftAsItIs)
     const std::string path = makeDatabase(folder, "CREATE TABLE future (x); PRAGMA user_version = 99;");
     for (const auto access : {StoreAccess::Read, StoreAccess::Write})
         EXPECT_EQ(history::OpenStore({StoreKind::SqliteFile, path, false}, access).Failure, OpenFailure::Newer);
+}
+
+TEST(StoreSchema, AStoreOfTheFirstVersionIsReadAsItIsAndBroughtUpToDateByAWriter)
+{
+    StoreUnderTest under;
+    std::vector<std::string> before;
+    {
+        auto store = under.open();
+        store->add("A", "a.dat", DeviceFile(1200), kAddedAt);
+        store->add("A", "b.dat", DeviceFile(2600), kAddedAt);
+        for (const auto& r : historyOf(*store, "A"))
+            before.push_back(std::to_string(r.Seq) + FormatRecordDateTime(r.Record));
+    }
+    // The store as the first version made it: without the second step's index.
+    sqlite3* db = nullptr;
+    sqlite3_open(under.location().Target.c_str(), &db);
+    ASSERT_EQ(sqlite3_exec(db, "DROP INDEX records_by_day_and_kind; PRAGMA user_version = 1;", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    const auto historyIn = [](HistoryStore& store) {
+        std::vector<std::string> texts;
+        for (const auto& r : historyOf(store, "A"))
+            texts.push_back(std::to_string(r.Seq) + FormatRecordDateTime(r.Record));
+        return texts;
+    };
+    // Reading leaves it as it is; adding brings it up to date.
+    EXPECT_EQ(historyIn(*under.open(StoreAccess::Read)), before);
+    EXPECT_EQ(under.open(StoreAccess::Read)->connection().schemaVersion(), 1);
+    auto store = under.open(StoreAccess::Write);
+    EXPECT_EQ(store->connection().schemaVersion(), history::kSchemaVersion);
+    EXPECT_EQ(QueryInteger(store->connection(),
+                           "SELECT count(*) FROM sqlite_schema WHERE name = 'records_by_day_and_kind'", {}), 1);
+    EXPECT_EQ(historyIn(*store), before);
+    EXPECT_TRUE(store->verify().empty());
 }
 
 TEST(StoreSchema, ADatabaseWithTablesOfItsOwnIsNotAStore)

@@ -29,7 +29,8 @@ std::vector<std::string> linesOf(const std::string& text)
     return lines;
 }
 
-// A site of three readouts, the last after a gap, in a store of its own.
+// A site of three readouts, the last after a gap, two records incorrect (no date), in a
+// store of its own.
 class ViewStore : public ::testing::Test {
 protected:
     void SetUp() override
@@ -38,8 +39,11 @@ protected:
         auto opened = history::OpenStore(location_, history::StoreAccess::Write);
         ASSERT_TRUE(opened.Store);
         store_ = std::move(opened.Store);
+        DeviceDamage damage;
+        damage.Incorrect = {1250, 2990};
         for (const std::size_t written : {1200u, 1500u, 3000u})
-            store_->add("A", "r" + std::to_string(written) + ".dat", DeviceFile(written), "2024-06-01T12:00:00Z");
+            store_->add("A", "r" + std::to_string(written) + ".dat", DeviceFile(written, damage),
+                        "2024-06-01T12:00:00Z");
         site_ = *store_->site("A");
     }
 
@@ -115,6 +119,16 @@ INSTANTIATE_TEST_SUITE_P(
                       FilterCase{"a_chosen_day_in_a_range", viewFilter(20240301, 20240303, {}, 20240302)},
                       FilterCase{"nothing_matches", viewFilter(20240310, 20240311, {})}),
     [](const auto& row) { return std::string(row.param.name); });
+
+TEST_P(ViewRows, TheCountFromTheChartsQueryIsTheTablesCount)
+{
+    // Records without a date too: the device's records 1250 and 2990 are incorrect.
+    const ViewFilter filter = GetParam().filter;
+    const auto chart = historyview::ChartFilter(filter);
+    const std::int64_t undated = store_->countUndated(site_.Id, chart);
+    EXPECT_EQ(historyview::TableRecordCount(store_->dayCounts(site_.Id, chart), undated, filter),
+              store_->countRecords(site_.Id, historyview::TableFilter(filter)));
+}
 
 TEST_F(ViewStore, TheReportOfAChosenDayIsCaptionedWithThatDay)
 {
