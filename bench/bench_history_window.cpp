@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QSignalSpy>
@@ -35,9 +36,9 @@ const std::string kSite = "Год";
 
 // About 500,000 records over a year: a readout every 12 hours of a device writing
 // about 1,400 records a day, each bringing about 700 new ones, with one gap.
-std::string makeStore(const QString& folder)
+std::string makeStore(const QString& file)
 {
-    const std::string path = (folder + QStringLiteral("/history.sqlite")).toStdString();
+    const std::string path = file.toStdString();
     samplegen::SeriesConfig config;
     config.Readouts = 730;
     config.EveryHours = 12;
@@ -76,12 +77,13 @@ int main(int argc, char* argv[])
     Application app(argc, argv);
     QTemporaryDir dir;
     qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
-    // ORTIN_BENCH_HISTORY_STORE: a store made by an earlier run, used as it is.
+    // ORTIN_BENCH_HISTORY_STORE=FILE: the store is made there when it is missing, and
+    // used as it is when an earlier run made it.
     std::string store = qEnvironmentVariable("ORTIN_BENCH_HISTORY_STORE").toStdString();
-    if (store.empty()) {
+    if (store.empty() || !QFileInfo::exists(QString::fromStdString(store))) {
         std::printf("Making the store (not timed)...\n");
         std::fflush(stdout);
-        store = makeStore(dir.path());
+        store = makeStore(store.empty() ? dir.filePath(QStringLiteral("history.sqlite")) : QString::fromStdString(store));
     }
 
     HistoryWindow window;
@@ -118,11 +120,10 @@ int main(int argc, char* argv[])
     })->UseManualTime()->Iterations(1)->Repetitions(kRuns);
 
     // Each repetition changes the kind the one before left: inputs, relays, inputs...
-    int nextKind = 1;
     bench::AddBenchmark("a filter change (kind) to its first rows shown", [&](benchmark::State& state) {
         bench::SetTargetMs(state, kTargetMs);
-        int& next = nextKind;
         for (auto _ : state) {
+            const int next = kind->currentIndex() == 1 ? 3 : 1;
             QSignalSpy reset(model, &QAbstractItemModel::modelReset);
             QElapsedTimer clock;
             clock.start();
@@ -132,17 +133,15 @@ int main(int argc, char* argv[])
             state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
             state.PauseTiming();
             waitFor([&] { return window.idle(); });
-            next = next == 1 ? 3 : 1;
             state.ResumeTiming();
         }
     })->UseManualTime()->Iterations(1)->Repetitions(kRuns);
 
     // Every kind, then function blocks, and again.
-    int chartKind = 0;
     bench::AddBenchmark("a filter change (kind) to the year's chart and the count shown", [&](benchmark::State& state) {
         bench::SetTargetMs(state, kTargetMs);
-        int& next = chartKind;
         for (auto _ : state) {
+            const int next = kind->currentIndex() == 0 ? 2 : 0;
             QSignalSpy shown(&window, &HistoryWindow::siteShown);
             QElapsedTimer clock;
             clock.start();
@@ -152,7 +151,6 @@ int main(int argc, char* argv[])
             state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
             state.PauseTiming();
             waitFor([&] { return window.idle(); });
-            next = next == 0 ? 2 : 0;
             state.ResumeTiming();
         }
         state.counters["days"] = static_cast<double>(chart->data().Days.size());

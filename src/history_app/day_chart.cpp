@@ -82,28 +82,17 @@ void DayChart::setData(const historyview::ChartData& data)
         categories.append(dayLabel(day.Day, !labelled));
         highest = std::max<qint64>(highest, day.all());
     }
-    const QList<QBarSet*> shown = bars_->barSets();
-    const bool sameDays = !shown.isEmpty() && shown.front()->count() == static_cast<qsizetype>(data.Days.size());
-    if (sameDays) {
-        // As many days as before (a filter of entries or kinds): the bars keep their
-        // items and only change their values.
-        for (qsizetype set = 0; set < shown.size(); ++set) {
-            for (qsizetype day = 0; day < values[set].size(); ++day) {
-                if (shown[set]->at(day) != values[set][day])
-                    shown[set]->replace(day, values[set][day]);
-            }
-        }
-    } else {
-        // New sets filled before they join the series, off the chart (see the end).
-        chart->removeSeries(bars_);
-        QList<QBarSet*> sets;
-        for (qsizetype set = 0; set < values.size(); ++set) {
-            sets.append(new QBarSet(QString::fromUtf8(kChartKindNames[set])));
-            sets.back()->append(values[set]);
-        }
-        bars_->clear();
-        bars_->append(sets);
+    // New sets filled before they join the series, off the chart (see the end): the
+    // chart makes the bars' items once. (Changing a bar's value in place lays out every
+    // bar again, for each bar changed.)
+    chart->removeSeries(bars_);
+    QList<QBarSet*> sets;
+    for (qsizetype set = 0; set < values.size(); ++set) {
+        sets.append(new QBarSet(QString::fromUtf8(kChartKindNames[set])));
+        sets.back()->append(values[set]);
     }
+    bars_->clear();
+    bars_->append(sets);
     // Named days on a category axis; beyond kLabelledDays the days are places 0, 1, ...
     // on a value axis without labels (an axis of hundreds of categories costs more to
     // lay out than the bars themselves).
@@ -168,11 +157,9 @@ void DayChart::setData(const historyview::ChartData& data)
     }
     // The bars last, once axes and bands are set: each change of the chart lays out
     // every bar of the series on it again.
-    if (!sameDays) {
-        chart->addSeries(bars_);
-        bars_->attachAxis(xAxis_);
-        bars_->attachAxis(counts_);
-    }
+    chart->addSeries(bars_);
+    bars_->attachAxis(xAxis_);
+    bars_->attachAxis(counts_);
 }
 
 QPoint DayChart::dayPosition(std::size_t index) const

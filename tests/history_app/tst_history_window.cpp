@@ -20,6 +20,10 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QApplication>
+#include <QDropEvent>
+#include <QUrl>
 #include <QProgressDialog>
 #include <QSignalSpy>
 #include <QBarSet>
@@ -94,6 +98,8 @@ private slots:
     void addsFilesChosenInTheDialog();
     void aCancelledAddLeavesWholeReadoutsOnly();
     void theStoreIsRememberedForTheNextStart();
+    void tabGoesThroughTheControlsInReadingOrder();
+    void addsFilesDroppedOnTheWindow();
 
 private:
     // Sets the filter widgets as a user does; an empty entry is every entry.
@@ -388,6 +394,53 @@ void TestHistoryWindow::theStoreIsRememberedForTheNextStart()
     QVERIFY(window_->windowTitle().endsWith(QString::fromStdString(store_->path())));
     QCOMPARE(window_.control<QTableWidget>("SitesTable")->rowCount() >= 2, true);
     QCOMPARE(window_->size(), QSize(900, 640));
+}
+
+void TestHistoryWindow::tabGoesThroughTheControlsInReadingOrder()
+{
+    auto* sites = window_.control<QTableWidget>("SitesTable");
+    sites->setFocus();
+    QTRY_VERIFY(sites->hasFocus());
+    // The pickers take the focus once their box is ticked.
+    const QStringList unticked{"FromCheck", "ToCheck", "EntryEdit", "KindCombo", "HistoryTable"};
+    for (const QString& name : unticked) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget()->objectName(), name);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("KindCombo"));
+    // Space ticks "с", and Tab goes on to its picker.
+    window_.control<QCheckBox>("FromCheck")->setFocus();
+    QTest::keyClick(window_.control<QCheckBox>("FromCheck"), Qt::Key_Space);
+    QVERIFY(window_.control<QCheckBox>("FromCheck")->isChecked());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTRY_VERIFY(QApplication::focusWidget()->parentWidget() == window_.control<QDateEdit>("FromDate")
+                || QApplication::focusWidget() == window_.control<QDateEdit>("FromDate"));
+    QVERIFY(test::WaitIdle(*window_));
+    QVERIFY(window_->viewFilter().FromDay.has_value());
+}
+
+void TestHistoryWindow::addsFilesDroppedOnTheWindow()
+{
+    const std::string file = store_->folder().file("dropped.dat");
+    test::WriteFile(file, test::DeviceFile(5000));
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
+    const QPoint middle = window_->rect().center();
+    QDragEnterEvent enter(middle, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window_.get(), &enter);
+    QVERIFY(enter.isAccepted());
+    QSignalSpy added(window_.get(), &HistoryWindow::addFinished);
+    BoxSeen summary;
+    ModalAnswerer answerer({answerSite(QString::fromStdString(test::kSmallSite)), AnswerMessageBox(&summary)});
+    QDropEvent drop(middle, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window_.get(), &drop);
+    QTRY_COMPARE(added.count(), 1);
+    QVERIFY(answerer.finished());
+    QVERIFY2(summary.Text.startsWith(QStringLiteral("Добавлено считываний: 1, из них после пропуска: 1")),
+             qPrintable(summary.Text));
+    QTRY_VERIFY(window_->chosenSite() && window_->chosenSite()->Name == test::kSmallSite);
+    QCOMPARE(window_->chosenSite()->Readouts, 2);
 }
 
 }  // namespace ortin
