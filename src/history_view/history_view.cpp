@@ -322,6 +322,11 @@ std::string MissingStoreText()
 
 std::string OpenFailedText(history::OpenFailure failure, const std::string& reason)
 {
+    // Reading fails so only where SQLite cannot make its journal's shared memory beside
+    // the file: another user's store in a folder this user cannot write.
+    if (failure == history::OpenFailure::ReadOnly)
+        return "Хранилище не открыто: в его папке нет прав на запись, а без них SQLite его не читает; "
+               "откройте копию хранилища в своей папке";
     return "Хранилище не открыто: " + historycli::StoreFailureText(failure, reason);
 }
 

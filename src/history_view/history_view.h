@@ -143,7 +143,8 @@ history::StoreLocation StartStore(const std::optional<std::string>& given, const
 // part's and every "password" parameter taken out).
 std::string RememberedStoreText(const history::StoreLocation& location);
 
-// The window's line about its store.
+// The window's line about its store: ortin4history's words for a store that could not
+// be opened, but for a store that cannot be read for want of rights on its folder.
 std::string ReadOnlyStoreText();
 std::string MissingStoreText();
 std::string OpenFailedText(history::OpenFailure failure, const std::string& reason);

@@ -44,6 +44,7 @@ private slots:
     void aStoreItCannotOpenIsSaidInTheWindow();
     void aReadOnlyStoreIsShownAndAddingIsRefused();
     void aStoreNotMadeYetCanBeAddedTo();
+    void anotherUsersStoreInAFolderItCannotWriteIsSaidSo();
 
 private:
     // Starts the window on `store` and waits until it has said what it found.
@@ -145,6 +146,18 @@ void TestHistoryStoreFaults::aStoreNotMadeYetCanBeAddedTo()
     startOn(folder_->file("locked/history.sqlite"));
     QVERIFY(!window_.control<QAction>("AAddReadouts")->isEnabled());
     fs::permissions(folder_->file("locked"), fs::perms::owner_all);
+}
+
+void TestHistoryStoreFaults::anotherUsersStoreInAFolderItCannotWriteIsSaidSo()
+{
+    test::SeriesStore store;
+    fs::permissions(store.path(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(store.folder().path(), fs::perms::owner_read | fs::perms::owner_exec);
+    startOn(store.path());
+    fs::permissions(store.folder().path(), fs::perms::owner_all);
+    QVERIFY2(message().startsWith(QStringLiteral("Хранилище не открыто: в его папке нет прав на запись")),
+             qPrintable(message()));
+    QVERIFY(!window_.control<QAction>("AAddReadouts")->isEnabled());
 }
 
 }  // namespace ortin

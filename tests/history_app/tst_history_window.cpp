@@ -259,7 +259,7 @@ void TestHistoryWindow::chartDaysAreTheTablesCounts()
     for (std::size_t index = 0; index < data.Days.size(); ++index) {
         qreal bar = 0;
         for (const QBarSet* set : sets)
-            bar += set->at(static_cast<qsizetype>(index));
+            bar += set->at(static_cast<int>(index));
         QCOMPARE(static_cast<std::int64_t>(bar), data.Days[index].all());
     }
 }

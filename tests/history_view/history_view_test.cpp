@@ -185,8 +185,9 @@ TEST_P(EntryBox, ReadsAsTheMainWindowsEntryRule)
 {
     const auto reading = historyview::ReadEntryBox(GetParam().text);
     EXPECT_EQ(reading.Outcome, GetParam().outcome);
-    if (reading.Outcome == historyview::EntryBoxReading::Kind::Entry)
+    if (reading.Outcome == historyview::EntryBoxReading::Kind::Entry) {
         EXPECT_EQ(reading.Entry, GetParam().entry);
+    }
 }
 
 using Reading = historyview::EntryBoxReading::Kind;
