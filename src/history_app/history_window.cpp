@@ -419,7 +419,12 @@ void HistoryWindow::openStore(const history::StoreLocation& location)
     if (!(location == location_))
         password_.reset();
     location_ = location;
-    windowSettings().setValue(QStringLiteral("store"), ToQString(historyview::RememberedStoreText(location)));
+    // The default store is not remembered: the next start finds it as ortin4history
+    // does (its environment variable first), and makes its folder at the first add.
+    if (location.Default)
+        windowSettings().remove(QStringLiteral("store"));
+    else
+        windowSettings().setValue(QStringLiteral("store"), ToQString(historyview::RememberedStoreText(location)));
     opened_ = false;
     canWrite_ = false;
     site_.reset();

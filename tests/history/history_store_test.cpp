@@ -508,10 +508,11 @@ TEST(StoreSchema, AStoreOfTheFirstVersionIsReadAsItIsAndBroughtUpToDateByAWriter
         for (const auto& r : historyOf(*store, "A"))
             before.push_back(std::to_string(r.Seq) + FormatRecordDateTime(r.Record));
     }
-    // The store as the first version made it: without the second step's index.
+    // The store as the first version made it: without the second step's indexes.
     sqlite3* db = nullptr;
     sqlite3_open(under.location().Target.c_str(), &db);
-    ASSERT_EQ(sqlite3_exec(db, "DROP INDEX records_by_day_and_kind; PRAGMA user_version = 1;", nullptr, nullptr, nullptr),
+    ASSERT_EQ(sqlite3_exec(db, "DROP INDEX records_by_day_and_kind; DROP INDEX readouts_by_join; PRAGMA user_version = 1;",
+                           nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);
 
@@ -527,7 +528,10 @@ TEST(StoreSchema, AStoreOfTheFirstVersionIsReadAsItIsAndBroughtUpToDateByAWriter
     auto store = under.open(StoreAccess::Write);
     EXPECT_EQ(store->connection().schemaVersion(), history::kSchemaVersion);
     EXPECT_EQ(QueryInteger(store->connection(),
-                           "SELECT count(*) FROM sqlite_schema WHERE name = 'records_by_day_and_kind'", {}), 1);
+                           "SELECT count(*) FROM sqlite_schema WHERE name IN ('records_by_day_and_kind', "
+                           "'readouts_by_join')",
+                           {}),
+              2);
     EXPECT_EQ(historyIn(*store), before);
     EXPECT_TRUE(store->verify().empty());
 }

@@ -29,6 +29,7 @@
 #include <QBarSet>
 #include <QPushButton>
 #include <QStackedBarSeries>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -98,6 +99,7 @@ private slots:
     void addsFilesChosenInTheDialog();
     void aCancelledAddLeavesWholeReadoutsOnly();
     void theStoreIsRememberedForTheNextStart();
+    void theDefaultStoreIsFoundAgainNotRemembered();
     void tabGoesThroughTheControlsInReadingOrder();
     void addsFilesDroppedOnTheWindow();
 
@@ -394,6 +396,35 @@ void TestHistoryWindow::theStoreIsRememberedForTheNextStart()
     QVERIFY(window_->windowTitle().endsWith(QString::fromStdString(store_->path())));
     QCOMPARE(window_.control<QTableWidget>("SitesTable")->rowCount() >= 2, true);
     QCOMPARE(window_->size(), QSize(900, 640));
+}
+
+void TestHistoryWindow::theDefaultStoreIsFoundAgainNotRemembered()
+{
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    qunsetenv("ORTIN4HISTORY_STORE");
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("ortin4doc"), QStringLiteral("history"));
+    settings.remove(QStringLiteral("store"));
+    window_->start(std::nullopt);
+    QVERIFY(test::WaitIdle(*window_));
+    const QString defaultStore = data.filePath(QStringLiteral("ortin4doc/history.sqlite"));
+    QVERIFY2(window_->windowTitle().endsWith(defaultStore), qPrintable(window_->windowTitle()));
+    QCOMPARE(window_.control<QLabel>("StoreMessage")->text(), QString::fromStdString(historyview::MissingStoreText()));
+    settings.sync();
+    QVERIFY(!settings.contains(QStringLiteral("store")));
+    // The first add makes the store with its folder.
+    const std::string file = store_->folder().file("first.dat");
+    test::WriteFile(file, test::DeviceFile(1200));
+    QSignalSpy added(window_.get(), &HistoryWindow::addFinished);
+    {
+        ModalAnswerer answerer({answerSite(QStringLiteral("Первый")), AnswerMessageBox()});
+        window_->addReadouts({QString::fromStdString(file)});
+        QTRY_COMPARE(added.count(), 1);
+    }
+    QTRY_VERIFY(window_->chosenSite() && window_->chosenSite()->Name == "Первый");
+    QVERIFY(QFile::exists(defaultStore));
+    QVERIFY(!window_.control<QLabel>("StoreMessage")->isVisible());
+    qunsetenv("XDG_DATA_HOME");
 }
 
 void TestHistoryWindow::tabGoesThroughTheControlsInReadingOrder()
