@@ -101,6 +101,7 @@ private slots:
     void theStoreIsRememberedForTheNextStart();
     void theDefaultStoreIsFoundAgainNotRemembered();
     void tabGoesThroughTheControlsInReadingOrder();
+    void aStoreDamagedWhileShownIsSaidAndTheWindowGoesOn();
     void addsFilesDroppedOnTheWindow();
 
 private:
@@ -425,6 +426,32 @@ void TestHistoryWindow::theDefaultStoreIsFoundAgainNotRemembered()
     QVERIFY(QFile::exists(defaultStore));
     QVERIFY(!window_.control<QLabel>("StoreMessage")->isVisible());
     qunsetenv("XDG_DATA_HOME");
+}
+
+void TestHistoryWindow::aStoreDamagedWhileShownIsSaidAndTheWindowGoesOn()
+{
+    // A copy of the store, damaged by another program while the window shows it.
+    const std::string copy = store_->folder().file("damaged-later.sqlite");
+    QVERIFY(QFile::copy(QString::fromStdString(store_->path()), QString::fromStdString(copy)));
+    QSignalSpy shown(window_.get(), &HistoryWindow::sitesShown);
+    window_->start(copy, test::kSeriesSite);
+    QTRY_VERIFY(shown.count() > 0);
+    QVERIFY(test::WaitIdle(*window_));
+    {
+        auto other = history::OpenStore({history::StoreKind::SqliteFile, copy, false}, history::StoreAccess::Write);
+        QVERIFY(other.Store);
+        other.Store->connection().execute("DROP TABLE records");
+    }
+    window_.control<QComboBox>("KindCombo")->setCurrentIndex(3);
+    QTRY_VERIFY(window_.control<QLabel>("StoreMessage")->isVisible());
+    QVERIFY2(window_.control<QLabel>("StoreMessage")->text().startsWith(QStringLiteral("ошибка хранилища: ")),
+             qPrintable(window_.control<QLabel>("StoreMessage")->text()));
+    QVERIFY(test::WaitIdle(*window_));
+    // The window goes on: the store it came with opens again.
+    QSignalSpy again(window_.get(), &HistoryWindow::sitesShown);
+    window_->start(store_->path(), test::kSeriesSite);
+    QTRY_VERIFY(again.count() > 0);
+    QTRY_VERIFY(!window_.control<QLabel>("StoreMessage")->isVisible());
 }
 
 void TestHistoryWindow::tabGoesThroughTheControlsInReadingOrder()
