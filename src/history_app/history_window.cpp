@@ -137,6 +137,7 @@ HistoryWindow::~HistoryWindow()
 void HistoryWindow::buildWidgets()
 {
     auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("CentralWidget"));
     auto* layout = new QVBoxLayout(central);
     storeMessage_ = new QLabel(central);
     storeMessage_->setObjectName(QStringLiteral("StoreMessage"));
@@ -169,6 +170,7 @@ void HistoryWindow::buildWidgets()
     sitesTable_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
     auto* right = new QWidget(sitesSplitter_);
+    right->setObjectName(QStringLiteral("HistoryPanel"));
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
     auto* filters = new QHBoxLayout;
@@ -189,6 +191,7 @@ void HistoryWindow::buildWidgets()
     toCheck_->setObjectName(QStringLiteral("ToCheck"));
     toDate_ = picker("ToDate");
     auto* entryLabel = new QLabel(QStringLiteral("Вход №"), right);
+    entryLabel->setObjectName(QStringLiteral("EntryLabel"));
     entryEdit_ = new QLineEdit(right);
     entryEdit_->setObjectName(QStringLiteral("EntryEdit"));
     entryEdit_->setMaxLength(3);
@@ -196,6 +199,7 @@ void HistoryWindow::buildWidgets()
     entryEdit_->setToolTip(ToQString(historyview::kWrongEntryText) + QStringLiteral("; пусто — все входы"));
     entryLabel->setBuddy(entryEdit_);
     auto* kindLabel = new QLabel(QStringLiteral("Вид"), right);
+    kindLabel->setObjectName(QStringLiteral("KindLabel"));
     kindCombo_ = new QComboBox(right);
     kindCombo_->setObjectName(QStringLiteral("KindCombo"));
     kindCombo_->addItems({QStringLiteral("все"), QStringLiteral("вход"), QStringLiteral("ФБ"), QStringLiteral("реле")});
@@ -305,6 +309,8 @@ void HistoryWindow::buildActions()
     file->addAction(exportAction_);
     file->addSeparator();
     file->addAction(closeAction);
+    menuBar()->setObjectName(QStringLiteral("MainMenu"));
+    statusBar()->setObjectName(QStringLiteral("StatusBar"));
     QToolBar* tools = addToolBar(QStringLiteral("Команды"));
     tools->setObjectName(QStringLiteral("ToolBar"));
     tools->setMovable(false);
