@@ -101,12 +101,15 @@ void HistoryWindow::addReadouts(const QStringList& files)
                     break;
                 }
                 const auto& [path, shownName] = paths[static_cast<std::size_t>(index)];
-                QMetaObject::invokeMethod(shown, [shown, index, name = shownName] {
-                    if (shown) {
-                        shown->setLabelText(name);
-                        shown->setValue(index);
-                    }
-                }, Qt::QueuedConnection);
+                // The dialog lives on the window's thread: told there, while it is there.
+                if (QProgressDialog* dialog = shown.data()) {
+                    QMetaObject::invokeMethod(dialog, [shown, index, name = shownName] {
+                        if (shown) {
+                            shown->setLabelText(name);
+                            shown->setValue(index);
+                        }
+                    }, Qt::QueuedConnection);
+                }
                 const std::string name = shownName.toStdString();
                 const historycli::ReadoutInput input = historycli::ReadReadout(path, noInput);
                 if (input.Refusal) {
