@@ -36,6 +36,7 @@ expected_files=(
   usr/bin/ortin4report
   usr/bin/ortin4samplegen
   "usr/share/applications/$app_id.desktop"
+  "usr/share/applications/$app_id.history.desktop"
   "usr/share/metainfo/$app_id.metainfo.xml"
   usr/share/bash-completion/completions/ortin4history
   usr/share/bash-completion/completions/ortin4report
@@ -65,6 +66,11 @@ apt-get install --simulate "$deb" >/dev/null || fail "apt cannot resolve the pac
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
 desktop-file-validate "$root/usr/share/applications/$app_id.desktop" || fail "desktop entry"
+desktop-file-validate "$root/usr/share/applications/$app_id.history.desktop" || fail "the history window's desktop entry"
+grep -q -x 'Exec=ortin4doc --history' "$root/usr/share/applications/$app_id.history.desktop" ||
+  fail "the history window's desktop entry does not start ortin4doc --history"
+grep -q -x 'Name=История объектов ОРТИН-4' "$root/usr/share/applications/$app_id.history.desktop" ||
+  fail "the history window's desktop entry's name"
 appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml" || fail "metainfo"
 
 # The unpacked programs.
@@ -76,6 +82,7 @@ for program in ortin4doc ortin4report ortin4samplegen ortin4history; do
   zcat "$root/usr/share/man/man1/$program.1.gz" | grep -q -F "$program $version" || fail "$program's manual page"
 done
 "$root/usr/bin/ortin4doc" --help | grep -q '^Использование: ortin4doc' || fail "ortin4doc --help"
+"$root/usr/bin/ortin4doc" --help | grep -q -e '--history' || fail "ortin4doc --help does not name --history"
 # The sample archive the manual page points to, with the generator of others.
 sample=usr/share/ortin4doc/samples/sample.dat
 cmp "$root/$sample" samples/sample.dat || fail "the packaged sample archive differs from samples/sample.dat"
@@ -120,7 +127,7 @@ history_words() {
 [ "$(history_words '' | sort | tr '\n' ' ')" = "add copy-store export init readouts report sites verify " ] ||
   fail "the completion of ortin4history's commands"
 offered=$(history_words report -)
-for option in --site --from --to --entry --format --encoding --output; do
+for option in --site --from --to --entry --kind --format --encoding --output; do
   grep -q -x -e "$option" <<<"$offered" || fail "the completion of ortin4history report does not offer $option"
 done
 

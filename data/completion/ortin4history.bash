@@ -24,6 +24,10 @@ _ortin4history()
             _filedir
             return
             ;;
+        --kind)
+            COMPREPLY=($(compgen -W 'вход ФБ реле' -- "$cur"))
+            return
+            ;;
         --site | --from | --to | --entry)
             # a name, a date or a number: nothing to offer
             return
@@ -55,7 +59,7 @@ _ortin4history()
             add) options+=' --site' ;;
             sites) options+=' --format' ;;
             readouts) options+=' --site --format' ;;
-            report) options+=' --site --from --to --entry --format --encoding -o --output' ;;
+            report) options+=' --site --from --to --entry --kind --format --encoding -o --output' ;;
             export) options+=' --site -o --output' ;;
             copy-store) options+=' --to' ;;
         esac

@@ -4,6 +4,9 @@
 #include "ortin_version.h"
 #include "start_arguments.h"
 #include "tform_main.h"
+#ifdef ORTIN_HISTORY_WINDOW
+#include "history_window.h"
+#endif
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -47,9 +50,21 @@ int main(int argc, char* argv[])
             std::cerr << "ortin4doc: " << request.Error << '\n' << ortin::StartUsageText();
             return 2;
         }
-        ortin::TForm_main window;
-        ortin::ShowStartWindow(window, request.File);
-        QApplication::exec();
+        if (request.History) {
+#ifdef ORTIN_HISTORY_WINDOW
+            ortin::HistoryWindow window;
+            window.show();
+            window.start(request.File, request.Site);
+            QApplication::exec();
+#else
+            std::cerr << "ortin4doc: окно истории объектов в этой сборке недоступно\n";
+            return 2;
+#endif
+        } else {
+            ortin::TForm_main window;
+            ortin::ShowStartWindow(window, request.File);
+            QApplication::exec();
+        }
     } catch (const std::exception& failure) {
         // Before the window system is up no box can show it.
         if (!app) {

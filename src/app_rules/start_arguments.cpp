@@ -22,9 +22,20 @@ constexpr std::string_view kHelp =
     "файла», и программа начинает без выбранного файла. Файл читается только\n"
     "тогда, когда нажата кнопка просмотра архива.\n"
     "\n"
+    "ortin4doc --history [--site ОБЪЕКТ] [ХРАНИЛИЩЕ] открывает окно «История\n"
+    "объектов ОРТИН-4»: объекты хранилища истории, которое ведет ortin4history,\n"
+    "история выбранного объекта с фильтрами и график событий по дням; в него\n"
+    "можно добавлять считывания. ХРАНИЛИЩЕ задается так же, как параметр --store\n"
+    "программы ortin4history: файл SQLite. Без него открывается хранилище,\n"
+    "выбранное в окне в прошлый раз, а если его нет — хранилище ortin4history по\n"
+    "умолчанию (переменная окружения ORTIN4HISTORY_STORE или\n"
+    "~/.local/share/ortin4doc/history.sqlite).\n"
+    "\n"
     "Параметры:\n"
     "  -h, --help        эта справка\n"
     "  --version         версия программы\n"
+    "  --history         окно истории объектов вместо окна архива\n"
+    "  --site ОБЪЕКТ     с --history: сразу показать историю этого объекта\n"
     "  --                дальше только имя файла (для имени, которое начинается\n"
     "                    со знака «-»)\n"
     "Принимаются и общие параметры окон Qt, например -platform offscreen.\n"
@@ -43,6 +54,7 @@ constexpr std::string_view kNoDisplay =
 
 constexpr std::string_view kUsage =
     "Использование: ortin4doc [ПАРАМЕТРЫ] [ФАЙЛ.dat]\n"
+    "       ortin4doc --history [--site ОБЪЕКТ] [ХРАНИЛИЩЕ]\n"
     "Подробнее: ortin4doc --help\n";
 
 StartRequest usageError(std::string message)
@@ -68,15 +80,32 @@ StartRequest DecideStartArguments(const std::vector<std::string>& args)
         request.Outcome = StartRequest::Kind::Version;
         return request;
     }
+    constexpr std::string_view kSiteOption = "--site";
     for (auto arg = args.begin(); arg != args.end(); ++arg) {
+        if (arg < optionsEnd && *arg == "--history") {
+            request.History = true;
+            continue;
+        }
+        if (arg < optionsEnd && arg->starts_with(kSiteOption)
+            && (arg->size() == kSiteOption.size() || (*arg)[kSiteOption.size()] == '=')) {
+            if (arg->size() > kSiteOption.size())
+                request.Site = arg->substr(kSiteOption.size() + 1);
+            else if (arg + 1 < optionsEnd)
+                request.Site = *++arg;
+            if (!request.Site || request.Site->empty())
+                return usageError("--site: не задано имя объекта");
+            continue;
+        }
         if (arg < optionsEnd && !arg->empty() && arg->front() == '-')
             return usageError("неизвестный параметр: " + *arg);
         if (arg == optionsEnd)
             continue;
         if (request.File)
-            return usageError("можно указать только один файл архива");
+            return usageError("можно указать только один файл архива или хранилище");
         request.File = *arg;
     }
+    if (request.Site && !request.History)
+        return usageError("--site задается только вместе с --history");
     return request;
 }
 

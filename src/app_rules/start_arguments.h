@@ -14,7 +14,8 @@ namespace ortin {
 
 struct StartRequest {
     enum class Kind {
-        Run,         // open the window; with File, that file is chosen at start
+        Run,         // open the window; with File, that file is chosen at start (with
+                     // History: the history window on the store File)
         Help,        // print StartHelpText() and exit 0
         Version,     // print "ortin4doc " and the version, exit 0
         UsageError,  // print Error and StartUsageText() to standard error, exit 2
@@ -22,12 +23,19 @@ struct StartRequest {
     Kind Outcome = Kind::Run;
     std::optional<std::string> File;  // as given, for Run
     std::string Error;                // Russian, for UsageError
+    // --history: the window "История объектов ОРТИН-4" instead of the main window; File
+    // is then its store as ortin4history's --store takes it (none: the remembered one or
+    // ortin4history's default), Site the site it opens at (--site NAME).
+    bool History = false;
+    std::optional<std::string> Site;
 };
 
 // Reads the arguments that follow the program name. "-h" or "--help" anywhere before
 // "--" wins over everything, then "--version"; "--" ends the options, so a name that
 // begins with "-" may follow it. At most one file. Any other word that begins with
-// "-" (a lone "-" too) is an unknown option. Qt's own options (-platform, -style...)
+// "-" (a lone "-" too) is an unknown option. "--history" asks for the history window,
+// whose one argument is the store; "--site NAME" (or "--site=NAME") names its site and
+// is a usage error without "--history", as is a missing or empty NAME. Qt's own options (-platform, -style...)
 // are taken out by the application object before the final reading; read earlier,
 // they are unknown options, which only matters for the final reading.
 StartRequest DecideStartArguments(const std::vector<std::string>& args);

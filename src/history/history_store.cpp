@@ -65,13 +65,42 @@ constexpr std::string_view kSiteCounts =
 constexpr std::string_view kReadouts =
     "SELECT position, sha256, file_name, file_bytes, added_at, joined, new_records, first_seq FROM readouts "
     "WHERE site_id = $1 ORDER BY position";
+// The filter's conditions on a record `r`, the same in every listing: $2 and $3 the
+// days, $4 the entry, $5 the last event code of an entry, $6 the kind (0 none, 1 input,
+// 2 function block, 3 relay), $7 the last entry of an input, $8 and $9 the relay codes.
+#define ORTIN_RECORD_FILTER \
+    "AND (CAST($2 AS BIGINT) IS NULL OR r.day >= CAST($2 AS BIGINT)) " \
+    "AND (CAST($3 AS BIGINT) IS NULL OR r.day <= CAST($3 AS BIGINT)) " \
+    "AND (CAST($4 AS BIGINT) IS NULL OR (r.entry = CAST($4 AS BIGINT) AND r.code <= $5)) " \
+    "AND (CAST($6 AS BIGINT) = 0 " \
+    "OR (CAST($6 AS BIGINT) = 1 AND r.code <= $5 AND r.entry <= $7) " \
+    "OR (CAST($6 AS BIGINT) = 2 AND r.code <= $5 AND r.entry > $7) " \
+    "OR (CAST($6 AS BIGINT) = 3 AND (r.code = $8 OR r.code = $9))) "
 constexpr std::string_view kRecordsNewestFirst =
     "SELECT o.position, o.first_seq + r.idx, r.slot, r.bytes FROM readouts o JOIN records r ON r.readout_id = o.id "
-    "WHERE o.site_id = $1 "
-    "AND (CAST($2 AS BIGINT) IS NULL OR r.day >= CAST($2 AS BIGINT)) "
-    "AND (CAST($3 AS BIGINT) IS NULL OR r.day <= CAST($3 AS BIGINT)) "
-    "AND (CAST($4 AS BIGINT) IS NULL OR (r.entry = CAST($4 AS BIGINT) AND r.code <= $5)) "
+    "WHERE o.site_id = $1 " ORTIN_RECORD_FILTER
     "ORDER BY o.position DESC, r.idx DESC";
+// A page: $10 and $11 the readout and seq of the last record of the page before
+// (null: from the newest), $12 the page's length.
+constexpr std::string_view kRecordPage =
+    "SELECT o.position, o.first_seq + r.idx, r.slot, r.bytes FROM readouts o JOIN records r ON r.readout_id = o.id "
+    "WHERE o.site_id = $1 " ORTIN_RECORD_FILTER
+    "AND (CAST($10 AS BIGINT) IS NULL OR o.position < CAST($10 AS BIGINT) "
+    "OR (o.position = CAST($10 AS BIGINT) AND o.first_seq + r.idx < CAST($11 AS BIGINT))) "
+    "AND (CAST($10 AS BIGINT) IS NULL OR o.position <= CAST($10 AS BIGINT)) "
+    "ORDER BY o.position DESC, r.idx DESC LIMIT $12";
+constexpr std::string_view kCountRecords =
+    "SELECT count(*) FROM records r WHERE r.site_id = $1 " ORTIN_RECORD_FILTER;
+constexpr std::string_view kCountUndated =
+    "SELECT count(*) FROM records r WHERE r.site_id = $1 AND r.day IS NULL " ORTIN_RECORD_FILTER;
+constexpr std::string_view kDayCounts =
+    "SELECT r.day, "
+    "sum(CASE WHEN r.code <= $5 AND r.entry <= $7 THEN 1 ELSE 0 END), "
+    "sum(CASE WHEN r.code <= $5 AND r.entry > $7 THEN 1 ELSE 0 END), "
+    "sum(CASE WHEN r.code = $8 OR r.code = $9 THEN 1 ELSE 0 END), "
+    "count(*) FROM records r WHERE r.site_id = $1 AND r.day IS NOT NULL " ORTIN_RECORD_FILTER
+    "GROUP BY r.day ORDER BY r.day";
+#undef ORTIN_RECORD_FILTER
 // The records before readout $2's record $3, newest first, and those after it, oldest
 // first, a page at a time: a search for the first date-time reads no more than it needs.
 constexpr std::int64_t kRecordsPerPage = 256;
@@ -374,22 +403,99 @@ std::vector<ReadoutSummary> HistoryStore::readouts(std::int64_t siteId)
     return readouts;
 }
 
+namespace {
+
+SqlValue optionalValue(const std::optional<std::int64_t>& value)
+{
+    return value ? SqlValue(*value) : SqlValue(SqlNull{});
+}
+
+std::int64_t kindValue(EntryKind kind)
+{
+    switch (kind) {
+    case EntryKind::Input:
+        return 1;
+    case EntryKind::FunctionBlock:
+        return 2;
+    case EntryKind::Relay:
+        return 3;
+    case EntryKind::None:
+        break;
+    }
+    return 0;
+}
+
+std::optional<std::int64_t> entryOf(const HistoryFilter& filter)
+{
+    return filter.Entry ? std::optional<std::int64_t>(*filter.Entry) : std::nullopt;
+}
+
+HistoryRecord historyRecordOf(const SqlRows& rows)
+{
+    HistoryRecord record;
+    record.Readout = rows.integer(0);
+    record.Seq = rows.integer(1);
+    record.Slot = RingOffset::atByte(rows.integer(2));
+    record.Record = recordOf(rows.bytes(3));
+    return record;
+}
+
+}  // namespace
+
+// The filter's values $2 to $9 of the listings, after the site's id (the query takes
+// one list of values, so the filter's part is spelled out where it goes in).
+#define ORTIN_FILTER_VALUES(filter)                                                                    \
+    optionalValue((filter).FromDay), optionalValue((filter).ToDay), optionalValue(entryOf(filter)),    \
+        std::int64_t{kLastEntryEventCode}, kindValue((filter).Kind), std::int64_t{kLastPlainEntry},    \
+        std::int64_t{kRelayOffCode}, std::int64_t{kRelayOnCode}
+
 void HistoryStore::forEachRecord(std::int64_t siteId, const HistoryFilter& filter,
                                  const std::function<void(const HistoryRecord&)>& visit)
 {
-    const auto optional = [](const auto& value) { return value ? SqlValue(std::int64_t{*value}) : SqlValue(SqlNull{}); };
-    const auto rows = connection_->query(kRecordsNewestFirst,
-                                         {siteId, optional(filter.FromDay), optional(filter.ToDay),
-                                          optional(filter.Entry), std::int64_t{kLastEntryEventCode}});
-    HistoryRecord record;
-    while (rows->next()) {
-        record.Readout = rows->integer(0);
-        record.Seq = rows->integer(1);
-        record.Slot = RingOffset::atByte(rows->integer(2));
-        record.Record = recordOf(rows->bytes(3));
-        visit(record);
-    }
+    const auto rows = connection_->query(kRecordsNewestFirst, {siteId, ORTIN_FILTER_VALUES(filter)});
+    while (rows->next())
+        visit(historyRecordOf(*rows));
 }
+
+std::int64_t HistoryStore::countRecords(std::int64_t siteId, const HistoryFilter& filter)
+{
+    return QueryInteger(*connection_, kCountRecords, {siteId, ORTIN_FILTER_VALUES(filter)});
+}
+
+std::vector<HistoryRecord> HistoryStore::recordPage(std::int64_t siteId, const HistoryFilter& filter,
+                                                    const std::optional<HistoryRecord>& last, std::int64_t limit)
+{
+    std::vector<HistoryRecord> page;
+    const auto rows = connection_->query(
+        kRecordPage, {siteId, ORTIN_FILTER_VALUES(filter), last ? SqlValue(last->Readout) : SqlValue(SqlNull{}),
+                      last ? SqlValue(last->Seq) : SqlValue(SqlNull{}), limit});
+    while (rows->next())
+        page.push_back(historyRecordOf(*rows));
+    return page;
+}
+
+std::vector<DayCount> HistoryStore::dayCounts(std::int64_t siteId, const HistoryFilter& filter)
+{
+    std::vector<DayCount> counts;
+    const auto rows = connection_->query(kDayCounts, {siteId, ORTIN_FILTER_VALUES(filter)});
+    while (rows->next()) {
+        DayCount day;
+        day.Day = rows->integer(0);
+        day.Inputs = rows->integer(1);
+        day.FunctionBlocks = rows->integer(2);
+        day.Relays = rows->integer(3);
+        day.Others = rows->integer(4) - day.Inputs - day.FunctionBlocks - day.Relays;
+        counts.push_back(day);
+    }
+    return counts;
+}
+
+std::int64_t HistoryStore::countUndated(std::int64_t siteId, const HistoryFilter& filter)
+{
+    return QueryInteger(*connection_, kCountUndated, {siteId, ORTIN_FILTER_VALUES(filter)});
+}
+
+#undef ORTIN_FILTER_VALUES
 
 std::vector<HistoryGap> HistoryStore::gaps(std::int64_t siteId)
 {

@@ -64,11 +64,26 @@ struct ReadoutSummary {
 
 // Which records a listing gives. Days are YYYYMMDD; a record without a real calendar
 // date is left out once either day is given. Entry: the window's entry-number rule.
+// Kind: only the records whose entry cell names an input, a function block or a relay
+// (EntryOf); EntryKind::None is no such filter.
 struct HistoryFilter {
     std::optional<std::int64_t> FromDay;
     std::optional<std::int64_t> ToDay;
     std::optional<std::int32_t> Entry;
+    EntryKind Kind = EntryKind::None;
     bool byDate() const { return FromDay || ToDay; }
+};
+
+// The records of one day of the history that pass a filter, by what their entry cell
+// names (EntryOf): Inputs + FunctionBlocks + Relays + Others = All.
+struct DayCount {
+    std::int64_t Day = 0;  // YYYYMMDD
+    std::int64_t Inputs = 0;
+    std::int64_t FunctionBlocks = 0;
+    std::int64_t Relays = 0;
+    std::int64_t Others = 0;
+    std::int64_t all() const { return Inputs + FunctionBlocks + Relays + Others; }
+    friend bool operator==(const DayCount&, const DayCount&) = default;
 };
 
 struct HistoryRecord {
@@ -134,6 +149,20 @@ public:
                        const std::function<void(const HistoryRecord&)>& visit);
     // The gaps of the site's history, newest first.
     std::vector<HistoryGap> gaps(std::int64_t siteId);
+
+    // How many records forEachRecord gives for the same site and filter.
+    std::int64_t countRecords(std::int64_t siteId, const HistoryFilter& filter);
+    // A page of what forEachRecord gives, newest first: at most `limit` records, those
+    // after `last` (a record of an earlier page of the same site and filter; none: from
+    // the newest). A page costs about its own length however deep it lies.
+    std::vector<HistoryRecord> recordPage(std::int64_t siteId, const HistoryFilter& filter,
+                                          const std::optional<HistoryRecord>& last, std::int64_t limit);
+    // The records that pass `filter` counted per day, oldest day first; records without
+    // a real calendar date are not counted, days without records not listed.
+    std::vector<DayCount> dayCounts(std::int64_t siteId, const HistoryFilter& filter);
+    // How many records without a real calendar date pass `filter` (none once it has a
+    // day): with dayCounts, every record countRecords counts.
+    std::int64_t countUndated(std::int64_t siteId, const HistoryFilter& filter);
 
     // The stored bytes of each readout of the site, in the taken order.
     void forEachReadoutBytes(std::int64_t siteId,

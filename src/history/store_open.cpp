@@ -71,6 +71,9 @@ OpenedStore OpenStore(const StoreLocation& location, StoreAccess access, const s
                 return failed(OpenFailure::Missing);
             [[fallthrough]];
         case SchemaState::Older:
+            // Reading never changes a store: one the queries can read as it is, is.
+            if (access == StoreAccess::Read && connection->schemaVersion() >= kOldestReadableVersion)
+                break;
             if (!connection->canWrite())
                 return failed(access == StoreAccess::Read ? OpenFailure::Older : OpenFailure::ReadOnly);
             UpgradeSchema(*connection);

@@ -22,6 +22,12 @@ namespace {
 //           offset in the readout's ring, `bytes` its eight bytes as read; `code`,
 //           `entry` and `day` (YYYYMMDD of a real calendar date, else null) serve
 //           the filters.
+//
+// Step 2: indexes that hold every column some frequent reads need, so that they read
+// the index alone: the counts of the filters (a site's records by day, code and entry;
+// counting them in all or per day) and the readouts' places in the history (a site's
+// readouts by how they join, with their places and counts: its gaps and its sums,
+// without reading past each readout's bytes).
 constexpr std::array<std::string_view, kSchemaVersion> kSteps = {
     R"(
 CREATE TABLE sites (
@@ -56,6 +62,10 @@ CREATE TABLE records (
   PRIMARY KEY (readout_id, idx)
 )@CLUSTERED@;
 CREATE INDEX records_by_day ON records (site_id, day);
+)",
+    R"(
+CREATE INDEX records_by_day_and_kind ON records (site_id, day, code, entry);
+CREATE INDEX readouts_by_join ON readouts (site_id, joined, position, first_seq, new_records);
 )",
 };
 

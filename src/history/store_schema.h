@@ -9,11 +9,16 @@
 namespace ortin::history {
 
 // The version this program writes and reads.
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2;
+// The oldest version it reads as it is: the steps after it only add indexes, so its
+// queries give the same rows there, only slower. An older store is read once brought
+// up to date.
+inline constexpr int kOldestReadableVersion = 1;
 
 enum class SchemaState {
     Current,   // the store is at kSchemaVersion
-    Older,     // a store of an earlier version: readable once brought up to date
+    Older,     // a store of an earlier version: read as it is from kOldestReadableVersion
+               // on, else once brought up to date
     Newer,     // made by a later program: refused
     None,      // no schema at all (a new, empty database)
     Foreign,   // a database with tables of its own but no store's schema: refused

@@ -3,6 +3,7 @@
 #include "calendar_day.h"
 #include "decimal_text.h"
 #include "entry_input.h"
+#include "record_texts.h"
 #include "ortin_version.h"
 
 // lib
@@ -49,6 +50,8 @@ constexpr std::string_view kHelp =
     "                     выбранные дни\n"
     "  --entry N          report: события входа N (от 1 до 255), как «Выбор по\n"
     "                     № входа» в окне\n"
+    "  --kind ВИД         report: только записи, у которых в столбце «Номер входа»\n"
+    "                     вход (вход), функциональный блок (ФБ) или реле (реле)\n"
     "\n"
     "Вывод:\n"
     "  --format ФОРМАТ    text (по умолчанию), csv или json\n"
@@ -222,6 +225,15 @@ std::string_view HistoryHelpText() { return kHelp; }
 std::string_view HistoryShortHelpText() { return kShortHelp; }
 std::string HistoryVersionText() { return "ortin4history " + std::string(kVersion); }
 
+std::optional<EntryKind> EntryKindNamed(std::string_view word)
+{
+    for (const EntryKind kind : {EntryKind::Input, EntryKind::FunctionBlock, EntryKind::Relay}) {
+        if (word == EntryKindText(kind))
+            return kind;
+    }
+    return std::nullopt;
+}
+
 ParsedHistoryLine ParseHistoryCommandLine(const std::vector<std::string>& args)
 {
     if (helpAsked(args))
@@ -238,6 +250,7 @@ ParsedHistoryLine ParseHistoryCommandLine(const std::vector<std::string>& args)
     std::string from;
     std::string to;
     std::string entry;
+    std::string kind;
     std::string output;
     app.add_option("--store", options.Store)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 
@@ -273,6 +286,7 @@ ParsedHistoryLine ParseHistoryCommandLine(const std::vector<std::string>& args)
     report->add_option("--from", from)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     report->add_option("--to", to)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     report->add_option("--entry", entry)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    report->add_option("--kind", kind)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     report->add_option("--encoding", encoding)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     report->add_option("-o,--output", output)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     CLI::App* exportCommand = subcommand(Command::Export, "export");
@@ -334,6 +348,12 @@ ParsedHistoryLine ParseHistoryCommandLine(const std::vector<std::string>& args)
         if (!value)
             return usageError("--entry: номер входа должен быть от 1 до 255, а не «" + entry + "»");
         options.Filter.Entry = *value;
+    }
+    if (report->count("--kind") > 0) {
+        const auto named = EntryKindNamed(kind);
+        if (!named)
+            return usageError("--kind: допустимы вход, ФБ и реле, а не «" + kind + "»");
+        options.Filter.Kind = *named;
     }
     if (report->count("-o") > 0 || exportCommand->count("-o") > 0) {
         if (output.empty())

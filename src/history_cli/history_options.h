@@ -24,7 +24,7 @@ struct HistoryOptions {
     std::string Store;               // --store; empty: the environment's or the default
     std::string Site;                // --site (add, readouts, report, export)
     std::vector<std::string> Files;  // add: the readouts as given; "-" is standard input
-    history::HistoryFilter Filter;   // report: --from, --to (as YYYYMMDD), --entry
+    history::HistoryFilter Filter;   // report: --from, --to (as YYYYMMDD), --entry, --kind
     std::string FromText;            // --from and --to as typed, for the caption
     std::string ToText;
     Format OutputFormat = Format::Text;
@@ -40,11 +40,15 @@ struct ParsedHistoryLine {
     std::string Error;  // Russian, for UsageError
 };
 
+// The kind of entry named by its word in the table ("вход", "ФБ", "реле"); none for
+// any other word.
+std::optional<EntryKind> EntryKindNamed(std::string_view word);
+
 // Reads the arguments after the program's name. --help (-h) anywhere wins over
 // everything else, then --version. A subcommand is required; options that the
 // subcommand does not take, a missing --site, a date that is not a day of the
-// calendar ("DD.MM.YY", 20YY), an entry outside 1..255, --from after --to are usage
-// errors. --store may stand before or after the subcommand.
+// calendar ("DD.MM.YY", 20YY), an entry outside 1..255, a --kind other than "вход",
+// "ФБ", "реле", --from after --to are usage errors. --store may stand before or after the subcommand.
 ParsedHistoryLine ParseHistoryCommandLine(const std::vector<std::string>& args);
 
 std::string_view HistoryHelpText();

@@ -89,6 +89,8 @@ std::string HistoryCaption(const std::string& site, const HistoryOptions& option
         caption += "  по " + options.ToText;
     if (options.Filter.Entry)
         caption += " вход № " + std::to_string(*options.Filter.Entry);
+    if (options.Filter.Kind != EntryKind::None)
+        caption += "  только " + std::string(EntryKindText(options.Filter.Kind));
     return caption;
 }
 
@@ -261,6 +263,26 @@ bool HistoryReportWriter::finish()
         buffer_ += "]}\n";
     }
     return flush();
+}
+
+bool WriteHistoryReport(history::HistoryStore& store, const history::SiteSummary& site, const HistoryOptions& options,
+                        OutputPiece out)
+{
+    std::map<std::int64_t, std::string> archives;
+    for (auto& readout : store.readouts(site.Id))
+        archives.emplace(readout.Number, std::move(readout.FileName));
+    std::vector<HistoryGap> gaps;
+    for (auto& gap : store.gaps(site.Id)) {
+        if (GapInRange(gap, options.Filter))
+            gaps.push_back(std::move(gap));
+    }
+    HistoryReportWriter writer(options.OutputFormat, site.Name, HistoryCaption(site.Name, options),
+                               std::move(archives), std::move(gaps), std::move(out));
+    bool written = true;
+    store.forEachRecord(site.Id, options.Filter, [&](const HistoryRecord& record) {
+        written = written && writer.record(record);
+    });
+    return writer.finish() && written;
 }
 
 std::string_view JoinText(JoinKind kind)

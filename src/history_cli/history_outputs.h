@@ -21,7 +21,8 @@ namespace ortin::historycli {
 using OutputPiece = std::function<bool(std::string_view)>;
 
 // The report's caption: "История объекта NAME" (control characters shown escaped), then "  с DD.MM.YY" and
-// "  по DD.MM.YY" for --from and --to, and " вход № N" for --entry.
+// "  по DD.MM.YY" for --from and --to, " вход № N" for --entry and "  только реле" (the
+// kind's word) for --kind.
 std::string HistoryCaption(const std::string& site, const HistoryOptions& options);
 
 // A gap as the text report and add's message give it: "кольцо архива прошло круг …:
@@ -67,6 +68,12 @@ private:
     bool firstRecord_ = true;
     bool failed_ = false;
 };
+
+// The report of `site` that `options` ask for (format, filter, caption) handed to
+// `out` piece by piece, with the site's gaps that the filter's range touches; false
+// when a piece could not be written. Reads within the caller's read transaction.
+bool WriteHistoryReport(history::HistoryStore& store, const history::SiteSummary& site, const HistoryOptions& options,
+                        OutputPiece out);
 
 std::string SitesText(const std::vector<history::SiteSummary>& sites);
 std::string SitesCsv(const std::vector<history::SiteSummary>& sites);

@@ -1,5 +1,6 @@
 #include "history_run.h"
 
+#include "history_messages.h"
 #include "history_outputs.h"
 
 #include "cli_messages.h"
@@ -49,31 +50,6 @@ std::string line(std::string_view subject, std::string_view message)
     return text;
 }
 
-std::string storeFailureText(OpenFailure failure, const std::string& reason)
-{
-    const auto withReason = [&](std::string text) { return reason.empty() ? text : text + ": " + reason; };
-    switch (failure) {
-    case OpenFailure::Missing:
-        return "хранилища нет (его создает первая команда add)";
-    case OpenFailure::CannotOpen:
-        return withReason("хранилище не удается открыть");
-    case OpenFailure::NotAStore:
-        return withReason("это не хранилище истории или оно повреждено");
-    case OpenFailure::Newer:
-        return "хранилище создано более новой версией программы; эта версия его не читает";
-    case OpenFailure::Older:
-        return "хранилище более старой версии, а обновить его нет прав";
-    case OpenFailure::ReadOnly:
-        return "хранилище доступно только для чтения, добавлять в него нельзя";
-    case OpenFailure::NeedsPassword:
-        return "сервер хранилища требует пароль: задайте его в файле ~/.pgpass (или в файле, который\n"
-               "указывает PGPASSFILE) или в переменной окружения PGPASSWORD";
-    case OpenFailure::None:
-        break;
-    }
-    return withReason("хранилище не удается открыть");
-}
-
 std::string utcNow()
 {
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
@@ -82,38 +58,6 @@ std::string utcNow()
     std::array<char, 32> text{};
     std::strftime(text.data(), text.size(), "%Y-%m-%dT%H:%M:%SZ", &parts);
     return text.data();
-}
-
-struct ReadInput {
-    std::vector<std::uint8_t> Bytes;
-    FileFailure Failure = FileFailure::None;
-    bool TooLarge = false;
-};
-
-// Reads at most kMaxReadoutBytes and one byte more, to tell a larger input.
-ReadInput readInput(const std::string& typed, std::istream& in)
-{
-    ReadInput input;
-    input.Bytes.resize(kMaxReadoutBytes + 1);
-    std::size_t got = 0;
-    if (typed == kStandardStream) {
-        in.read(reinterpret_cast<char*>(input.Bytes.data()), static_cast<std::streamsize>(input.Bytes.size()));
-        got = static_cast<std::size_t>(in.gcount());
-        if (in.bad())
-            input.Failure = FileFailure::ReadError;
-    } else {
-        InputFile file = InputFile::open(typed, OpenMode::ReadOnly);
-        while (file.isOpen() && got < input.Bytes.size()) {
-            const std::size_t piece = file.read(std::span(input.Bytes).subspan(got));
-            if (piece == 0)
-                break;
-            got += piece;
-        }
-        input.Failure = file.failure();
-    }
-    input.TooLarge = got > kMaxReadoutBytes;
-    input.Bytes.resize(got);
-    return input;
 }
 
 class Run {
@@ -130,7 +74,7 @@ public:
             options_.What == Command::Add || options_.What == Command::Init ? StoreAccess::Write : StoreAccess::Read;
         auto opened = history::OpenStore(location_, access);
         if (!opened.Store) {
-            err_ << line(storeName_, storeFailureText(opened.Failure, opened.Reason));
+            err_ << line(storeName_, StoreFailureText(opened.Failure, opened.Reason));
             return kExitStoreFailed;
         }
         store_ = std::move(opened.Store);
@@ -154,33 +98,13 @@ public:
                 return copyStore();
             }
         } catch (const history::SqlError& error) {
-            err_ << line(storeName_, storeErrorText(error));
+            err_ << line(storeName_, StoreErrorText(error));
             return kExitStoreFailed;
         }
         return kExitOk;
     }
 
 private:
-    static std::string storeErrorText(const history::SqlError& error)
-    {
-        switch (error.kind()) {
-        case history::SqlError::Kind::ReadOnly:
-        case history::SqlError::Kind::CannotOpen:
-            return std::string("хранилище недоступно для записи: ") + error.what();
-        case history::SqlError::Kind::NotAStore:
-            return std::string("хранилище повреждено: ") + error.what();
-        case history::SqlError::Kind::Busy:
-            return std::string("хранилище занято другой программой: ") + error.what();
-        case history::SqlError::Kind::ConnectionLost:
-            return std::string("связь с сервером хранилища потеряна: ") + error.what();
-        case history::SqlError::Kind::NeedsPassword:
-            return std::string("сервер хранилища требует пароль: ") + error.what();
-        case history::SqlError::Kind::Failed:
-            break;
-        }
-        return std::string("ошибка хранилища: ") + error.what();
-    }
-
     // Writes to standard output; false when that failed (see outputFailed).
     bool emit(std::string_view text)
     {
@@ -209,69 +133,28 @@ private:
         int status = kExitOk;
         const std::string addedAt = utcNow();
         for (const auto& typed : options_.Files) {
-            const ReadInput input = readInput(typed, in_);
-            if (input.Failure != FileFailure::None) {
-                err_ << line(typed, std::string("Архив не удается открыть: ") + std::string(cli::FailureReasonText(input.Failure)));
+            const ReadoutInput input = ReadReadout(typed, in_);
+            if (input.Refusal) {
+                err_ << line(typed, *input.Refusal);
                 status = kExitFileFailed;
                 continue;
             }
-            if (input.Bytes.empty()) {
-                err_ << line(typed, "файл пуст: в нем нет ни одного байта");
-                status = kExitFileFailed;
-                continue;
-            }
-            if (input.TooLarge) {
-                err_ << line(typed, "файл больше " + std::to_string(kMaxReadoutBytes)
-                                        + " байт: это не считывание архива прибора");
-                status = kExitFileFailed;
-                continue;
-            }
-            if (LoadArchiveBytes(input.Bytes).Outcome != LoadOutcome::Loaded) {
-                err_ << line(typed, "архив пуст");
-                status = kExitFileFailed;
-                continue;
-            }
-            if (input.Bytes.size() < kFileBytes)
-                err_ << line(typed, "файл короче архива: " + std::to_string(input.Bytes.size()) + " байт из "
-                                        + std::to_string(kFileBytes) + ", недостающие байты считаются нулевыми");
+            if (input.Warning)
+                err_ << line(typed, *input.Warning);
             AddOutcome outcome;
             try {
                 outcome = store_->add(options_.Site, typed, input.Bytes, addedAt);
             } catch (const history::SqlError& error) {
-                err_ << line(typed, "не сохранено: " + storeErrorText(error));
+                err_ << line(typed, "не сохранено: " + StoreErrorText(error));
                 return kExitStoreFailed;
             }
             for (const auto& other : outcome.AlsoAt)
-                err_ << line(typed, "предупреждение: этот файл уже сохранен у объекта «" + cli::ShownPath(other) + "»");
+                err_ << line(typed, AlsoAtText(other));
             // Each line goes out as its readout is stored, so a watcher sees the progress.
-            if (!emit(cli::ShownPath(typed) + ": " + addedText(outcome) + "\n") || !out_.flush())
+            if (!emit(cli::ShownPath(typed) + ": " + AddedText(outcome, options_.Site) + "\n") || !out_.flush())
                 return standardOutputFailed(status);
         }
         return status;
-    }
-
-    std::string addedText(const AddOutcome& outcome) const
-    {
-        std::string text;
-        switch (outcome.Outcome) {
-        case AddOutcome::Kind::First:
-            text = "первое считывание объекта «" + cli::ShownPath(options_.Site) + "», записей: " + std::to_string(outcome.NewRecords);
-            break;
-        case AddOutcome::Kind::Continues:
-            text = "новых записей: " + std::to_string(outcome.NewRecords);
-            break;
-        case AddOutcome::Kind::NothingNew:
-            text = "нового нет: все записи уже в истории";
-            break;
-        case AddOutcome::Kind::Gap:
-            text = "записей: " + std::to_string(outcome.NewRecords) + "; " + GapText(outcome.GapFrom, outcome.GapTo);
-            break;
-        case AddOutcome::Kind::AlreadyStored:
-            return "уже в хранилище: это считывание объекта «" + cli::ShownPath(options_.Site) + "» уже сохранено";
-        }
-        if (outcome.BeforeLater)
-            text += " (снято раньше сохраненных считываний и поставлено перед ними)";
-        return text;
     }
 
     // The site's id, or a message and none.
@@ -323,26 +206,6 @@ private:
 
     // Writes the report of `site` as the options ask, through `out`; false when it
     // could not be written. Within the caller's read transaction.
-    static bool writeReport(HistoryStore& store, const history::SiteSummary& site, const HistoryOptions& options,
-                            OutputPiece out)
-    {
-        std::map<std::int64_t, std::string> archives;
-        for (auto& readout : store.readouts(site.Id))
-            archives.emplace(readout.Number, std::move(readout.FileName));
-        std::vector<history::HistoryGap> gaps;
-        for (auto& gap : store.gaps(site.Id)) {
-            if (GapInRange(gap, options.Filter))
-                gaps.push_back(std::move(gap));
-        }
-        HistoryReportWriter writer(options.OutputFormat, site.Name, HistoryCaption(site.Name, options),
-                                   std::move(archives), std::move(gaps), std::move(out));
-        bool written = true;
-        store.forEachRecord(site.Id, options.Filter, [&](const history::HistoryRecord& record) {
-            written = written && writer.record(record);
-        });
-        return writer.finish() && written;
-    }
-
     int report()
     {
         history::Transaction read(store_->connection(), history::Transaction::Kind::Read);
@@ -362,7 +225,7 @@ private:
         };
         const bool cp1251 = options_.OutputEncoding == Encoding::Cp1251;
         std::size_t replaced = 0;
-        const bool written = writeReport(*store_, *site, options_, [&](std::string_view piece) {
+        const bool written = WriteHistoryReport(*store_, *site, options_, [&](std::string_view piece) {
             if (!cp1251)
                 return put(piece);
             const auto encoded = cli::ToCp1251(piece);
@@ -389,7 +252,7 @@ private:
         const std::string targetName = history::StoreDisplayName(targetLocation);
         auto opened = history::OpenStore(targetLocation, StoreAccess::Write);
         if (!opened.Store) {
-            err_ << line(targetName, storeFailureText(opened.Failure, opened.Reason));
+            err_ << line(targetName, StoreFailureText(opened.Failure, opened.Reason));
             return kExitStoreFailed;
         }
         HistoryStore& target = *opened.Store;
@@ -409,7 +272,7 @@ private:
                         }
                     });
                 } catch (const TargetFailed& failed) {
-                    err_ << line(targetName, "объект «" + cli::ShownPath(site.Name) + "» не скопирован: " + storeErrorText(failed.Error));
+                    err_ << line(targetName, "объект «" + cli::ShownPath(site.Name) + "» не скопирован: " + StoreErrorText(failed.Error));
                     return kExitStoreFailed;
                 }
                 std::string text = "Объект «" + cli::ShownPath(site.Name) + "»: считываний скопировано: " + std::to_string(copied);
@@ -424,7 +287,7 @@ private:
         try {
             differences = storeDifferences(*store_, target);
         } catch (const TargetFailed& failed) {
-            err_ << line(targetName, storeErrorText(failed.Error));
+            err_ << line(targetName, StoreErrorText(failed.Error));
             return kExitStoreFailed;
         }
         std::string text;
@@ -455,7 +318,7 @@ private:
             for (const auto& site : sites) {
                 what.Readouts[site.Name] = ReadoutsCsv(site.Name, store.readouts(site.Id));
                 Sha256 hash;
-                writeReport(store, site, csv, [&](std::string_view piece) {
+                WriteHistoryReport(store, site, csv, [&](std::string_view piece) {
                     hash.add(std::span(reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()));
                     return true;
                 });

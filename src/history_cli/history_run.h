@@ -5,6 +5,7 @@
 // Messages go to `err` as "ortin4history: PATH: message: reason". What add did with
 // each readout goes to `out`, a line each.
 
+#include "history_messages.h"
 #include "history_options.h"
 
 // Std
@@ -22,10 +23,6 @@ inline constexpr int kExitDiffers = 3;       // verify found something wrong
 inline constexpr int kExitNoSuchSite = 4;
 inline constexpr int kExitWriteFailed = 5;   // an output could not be written
 inline constexpr int kExitStoreFailed = 6;   // the store cannot be opened, read or written
-
-// The largest readout add takes: an archive file is 7,940 bytes; a file many times
-// that is not a readout of the device.
-inline constexpr std::size_t kMaxReadoutBytes = 1 << 20;
 
 int RunHistory(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
 

@@ -17,6 +17,8 @@ struct ArgumentsCase {
     std::vector<std::string> args;
     Request outcome;
     std::optional<std::string> file;
+    bool history = false;
+    std::optional<std::string> site = std::nullopt;
 };
 
 class StartArgumentsTest : public testing::TestWithParam<ArgumentsCase> {};
@@ -28,6 +30,10 @@ TEST_P(StartArgumentsTest, DecideStartArguments_ReadsTheLine)
     EXPECT_EQ(request.Outcome, c.outcome);
     EXPECT_EQ(request.File, c.file);
     EXPECT_EQ(request.Error.empty(), c.outcome != Request::UsageError);
+    if (c.outcome == Request::Run) {
+        EXPECT_EQ(request.History, c.history);
+        EXPECT_EQ(request.Site, c.site);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -48,7 +54,20 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentsCase{"help_after_double_dash_is_a_name", {"--", "--help"}, Request::Run, "--help"},
         ArgumentsCase{"double_dash_after_the_file", {"a.dat", "--"}, Request::Run, "a.dat"},
         ArgumentsCase{"two_files_round_double_dash", {"a.dat", "--", "b.dat"}, Request::UsageError, std::nullopt},
-        ArgumentsCase{"empty_name", {""}, Request::Run, ""}),
+        ArgumentsCase{"empty_name", {""}, Request::Run, ""},
+        ArgumentsCase{"history", {"--history"}, Request::Run, std::nullopt, true},
+        ArgumentsCase{"history_store", {"--history", "h.sqlite"}, Request::Run, "h.sqlite", true},
+        ArgumentsCase{"history_store_first", {"h.sqlite", "--history"}, Request::Run, "h.sqlite", true},
+        ArgumentsCase{"history_site", {"--history", "--site", "Котельная-1", "h.sqlite"}, Request::Run, "h.sqlite",
+                      true, "Котельная-1"},
+        ArgumentsCase{"history_site_joined", {"--history", "--site=К 1"}, Request::Run, std::nullopt, true, "К 1"},
+        ArgumentsCase{"history_site_that_looks_like_an_option", {"--history", "--site", "--x"}, Request::Run,
+                      std::nullopt, true, "--x"},
+        ArgumentsCase{"site_without_history", {"--site", "A"}, Request::UsageError, std::nullopt},
+        ArgumentsCase{"site_without_a_name", {"--history", "--site"}, Request::UsageError, std::nullopt},
+        ArgumentsCase{"site_with_an_empty_name", {"--history", "--site="}, Request::UsageError, std::nullopt},
+        ArgumentsCase{"history_two_stores", {"--history", "a.sqlite", "b.sqlite"}, Request::UsageError, std::nullopt},
+        ArgumentsCase{"history_help", {"--history", "--help"}, Request::Help, std::nullopt}),
     CaseName);
 
 struct StartFileCase {

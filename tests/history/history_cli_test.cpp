@@ -269,6 +269,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "ortin4history: --from: дата 02.03.24 позже"},
         StatusCase{"entry_zero", {"report", "--site", "S", "--entry", "0"}, kExitUsage,
                    "ortin4history: --entry: номер входа должен быть от 1 до 255"},
+        StatusCase{"unknown_kind", {"report", "--site", "S", "--kind", "input"}, kExitUsage,
+                   "ortin4history: --kind: допустимы вход, ФБ и реле"},
         StatusCase{"json_in_cp1251", {"report", "--site", "S", "--format", "json", "--encoding", "cp1251"},
                    kExitUsage, "ortin4history: json всегда"},
         StatusCase{"unknown_option", {"sites", "--bogus"}, kExitUsage, "ortin4history: лишние или неизвестные"},

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <numeric>
 #include <thread>
 
@@ -325,6 +326,152 @@ TEST_P(Store, TheFiltersPickByDayAndByTheWindowsEntryRule)
         expected += r.Record.EntryNumber == 5 && r.Record.EventCode <= kLastEntryEventCode ? 1 : 0;
     EXPECT_EQ(historyOf(*store_, "A", entry).size(), expected);
 }
+
+// A site whose records are of every kind the window filters by: inputs, function
+// blocks, relays, other events and incorrect records, over five days, some without a
+// date or with a date that is no day of the calendar; two readouts with a gap between.
+using ListingCase = std::pair<const char*, history::HistoryFilter>;
+class StoreListings : public ::testing::TestWithParam<std::tuple<Engine, ListingCase>> {
+protected:
+    static ArchiveRecord mixedRecord(std::size_t k)
+    {
+        ArchiveRecord record;
+        switch (k % 5) {
+        case 0: record.EventCode = static_cast<std::uint8_t>(k % 5); record.EntryNumber = static_cast<std::uint8_t>(k % 255 + 1); break;
+        case 1: record.EventCode = 2; record.EntryNumber = static_cast<std::uint8_t>(k % 12 + 1); break;
+        case 2: record.EventCode = k % 2 == 0 ? kRelayOffCode : kRelayOnCode; record.EntryNumber = static_cast<std::uint8_t>(k % 8 + 1); break;
+        case 3: record.EventCode = 30; record.EntryNumber = 7; break;
+        default: record.EventCode = k % 3 == 0 ? kIncorrectEvent : 1; record.EntryNumber = 200; break;
+        }
+        record.Seconds = static_cast<std::uint8_t>(k % 60);
+        record.Minutes = static_cast<std::uint8_t>(k / 60 % 60);
+        record.Hours = static_cast<std::uint8_t>(k / 3600 % 24);
+        record.Day = static_cast<std::uint8_t>(1 + k / 400);
+        record.Month = 3;
+        record.Year = 24;
+        if (k % 97 == 0)
+            record.Day = record.Month = record.Year = kNoValue;
+        if (k % 89 == 0) {
+            record.Day = 31;
+            record.Month = 2;
+        }
+        return record;
+    }
+    static std::vector<std::uint8_t> readout(std::size_t first)
+    {
+        ArchiveBuilder builder;
+        for (std::size_t slot = 0; slot < kRingRecords; ++slot)
+            builder.slot(slot, mixedRecord(first + slot));
+        return builder.writeOffset(0).bytes();
+    }
+
+    void SetUp() override
+    {
+        store_->add("A", "a.dat", readout(0), kAddedAt);
+        store_->add("A", "b.dat", readout(1000), kAddedAt);
+        siteId_ = store_->site("A")->Id;
+    }
+    std::vector<history::HistoryRecord> listed(const history::HistoryFilter& filter)
+    {
+        std::vector<history::HistoryRecord> records;
+        store_->forEachRecord(siteId_, filter, [&](const history::HistoryRecord& r) { records.push_back(r); });
+        return records;
+    }
+
+    const history::HistoryFilter& filter() const { return std::get<1>(GetParam()).second; }
+
+    StoreUnderTest under_{std::get<0>(GetParam())};
+    std::unique_ptr<HistoryStore> store_ = under_.open();
+    std::int64_t siteId_ = 0;
+};
+
+bool sameRecords(const std::vector<history::HistoryRecord>& a, const std::vector<history::HistoryRecord>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+        return x.Seq == y.Seq && x.Readout == y.Readout && x.Slot == y.Slot && x.Record == y.Record;
+    });
+}
+
+TEST_P(StoreListings, KindFilterPicksWhatTheEntryCellNames)
+{
+    const history::HistoryFilter filter = this->filter();
+    history::HistoryFilter withoutKind = filter;
+    withoutKind.Kind = EntryKind::None;
+    std::vector<history::HistoryRecord> expected;
+    for (const auto& r : listed(withoutKind)) {
+        if (filter.Kind == EntryKind::None || EntryOf(r.Record).Kind == filter.Kind)
+            expected.push_back(r);
+    }
+    EXPECT_TRUE(sameRecords(listed(filter), expected));
+}
+
+TEST_P(StoreListings, CountAndPagesGiveWhatTheListingGives)
+{
+    const history::HistoryFilter filter = this->filter();
+    const auto all = listed(filter);
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(store_->countRecords(siteId_, filter), static_cast<std::int64_t>(all.size()));
+    for (const std::int64_t limit : {1, 7, 1000, 5000}) {
+        std::vector<history::HistoryRecord> paged;
+        std::optional<history::HistoryRecord> last;
+        for (;;) {
+            const auto page = store_->recordPage(siteId_, filter, last, limit);
+            ASSERT_LE(static_cast<std::int64_t>(page.size()), limit);
+            if (page.empty())
+                break;
+            paged.insert(paged.end(), page.begin(), page.end());
+            last = page.back();
+        }
+        EXPECT_TRUE(sameRecords(paged, all)) << "pages of " << limit;
+    }
+}
+
+TEST_P(StoreListings, DayCountsAddUpTheListingByDayAndKind)
+{
+    const history::HistoryFilter filter = this->filter();
+    std::map<std::int64_t, history::DayCount> expected;
+    for (const auto& r : listed(filter)) {
+        const auto day = history::RecordDay(r.Record);
+        if (!day)
+            continue;
+        history::DayCount& count = expected[*day];
+        count.Day = *day;
+        switch (EntryOf(r.Record).Kind) {
+        case EntryKind::Input: ++count.Inputs; break;
+        case EntryKind::FunctionBlock: ++count.FunctionBlocks; break;
+        case EntryKind::Relay: ++count.Relays; break;
+        case EntryKind::None: ++count.Others; break;
+        }
+    }
+    std::vector<history::DayCount> days;
+    for (const auto& [day, count] : expected)
+        days.push_back(count);
+    EXPECT_EQ(store_->dayCounts(siteId_, filter), days);
+}
+
+history::HistoryFilter listingFilter(std::optional<std::int64_t> from, std::optional<std::int64_t> to,
+                                     std::optional<std::int32_t> entry, EntryKind kind)
+{
+    history::HistoryFilter filter;
+    filter.FromDay = from;
+    filter.ToDay = to;
+    filter.Entry = entry;
+    filter.Kind = kind;
+    return filter;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Filters, StoreListings,
+    ::testing::Combine(::testing::Values(Engine::Sqlite, Engine::Postgres), ::testing::Values(ListingCase{"none", listingFilter({}, {}, {}, EntryKind::None)},
+                      ListingCase{"inputs", listingFilter({}, {}, {}, EntryKind::Input)},
+                      ListingCase{"function_blocks", listingFilter({}, {}, {}, EntryKind::FunctionBlock)},
+                      ListingCase{"relays", listingFilter({}, {}, {}, EntryKind::Relay)},
+                      ListingCase{"days", listingFilter(20240302, 20240304, {}, EntryKind::None)},
+                      ListingCase{"from_a_day", listingFilter(20240303, {}, {}, EntryKind::None)},
+                      ListingCase{"entry", listingFilter({}, {}, 3, EntryKind::None)},
+                      ListingCase{"function_block_entry", listingFilter({}, {}, 201, EntryKind::FunctionBlock)},
+                      ListingCase{"relays_of_a_day", listingFilter(20240303, 20240303, {}, EntryKind::Relay)})),
+    [](const auto& row) { return engineName(std::get<0>(row.param)) + "_" + std::get<1>(row.param).first; });
 
 TEST_P(Store, VerifyFindsTamperedBytesAndRecords)
 {
@@ -639,6 +786,45 @@ TEST_P(StoreSchema, ANewerStoreIsRefusedAndLeftAsItIs)
                        "INSERT INTO store_schema VALUES (99);");
     for (const auto access : {StoreAccess::Read, StoreAccess::Write})
         EXPECT_EQ(history::OpenStore(under_.location(), access).Failure, OpenFailure::Newer);
+}
+
+TEST(SqliteStoreSchema, AStoreOfTheFirstVersionIsReadAsItIsAndBroughtUpToDateByAWriter)
+{
+    StoreUnderTest under(Engine::Sqlite);
+    std::vector<std::string> before;
+    {
+        auto store = under.open();
+        store->add("A", "a.dat", DeviceFile(1200), kAddedAt);
+        store->add("A", "b.dat", DeviceFile(2600), kAddedAt);
+        for (const auto& r : historyOf(*store, "A"))
+            before.push_back(std::to_string(r.Seq) + FormatRecordDateTime(r.Record));
+    }
+    // The store as the first version made it: without the second step's indexes.
+    sqlite3* db = nullptr;
+    sqlite3_open(under.location().Target.c_str(), &db);
+    ASSERT_EQ(sqlite3_exec(db, "DROP INDEX records_by_day_and_kind; DROP INDEX readouts_by_join; PRAGMA user_version = 1;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    const auto historyIn = [](HistoryStore& store) {
+        std::vector<std::string> texts;
+        for (const auto& r : historyOf(store, "A"))
+            texts.push_back(std::to_string(r.Seq) + FormatRecordDateTime(r.Record));
+        return texts;
+    };
+    // Reading leaves it as it is; adding brings it up to date.
+    EXPECT_EQ(historyIn(*under.open(StoreAccess::Read)), before);
+    EXPECT_EQ(under.open(StoreAccess::Read)->connection().schemaVersion(), 1);
+    auto store = under.open(StoreAccess::Write);
+    EXPECT_EQ(store->connection().schemaVersion(), history::kSchemaVersion);
+    EXPECT_EQ(QueryInteger(store->connection(),
+                           "SELECT count(*) FROM sqlite_schema WHERE name IN ('records_by_day_and_kind', "
+                           "'readouts_by_join')",
+                           {}),
+              2);
+    EXPECT_EQ(historyIn(*store), before);
+    EXPECT_TRUE(store->verify().empty());
 }
 
 TEST_P(StoreSchema, ADatabaseWithTablesOfItsOwnIsNotAStore)

@@ -1,0 +1,159 @@
+// The history window: adding readouts, chosen in the file dialog or dropped on the
+// window, with a progress dialog and one summary box at the end.
+#include "history_window.h"
+
+#include "message_boxes.h"
+#include "qt_text.h"
+
+#include "history_messages.h"
+
+#include <QDateTime>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QTableWidget>
+
+#include <sstream>
+
+namespace ortin {
+
+namespace {
+
+// From this many files on, the progress dialog shows at once; fewer show it only when
+// the add takes longer than half a second.
+constexpr int kManyReadouts = 10;
+constexpr int kProgressDelayMs = 500;
+
+}  // namespace
+
+void HistoryWindow::AAddReadoutsClick()
+{
+    QFileDialog dialog(this, QStringLiteral("Добавить считывания"));
+    dialog.setObjectName(QStringLiteral("AddReadoutsDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilters({QStringLiteral("Файлы типа .dat (*.dat)"), QStringLiteral("Все файлы (*)")});
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    addReadouts(dialog.selectedFiles());
+}
+
+void HistoryWindow::addReadouts(const QStringList& files)
+{
+    if (files.isEmpty() || !addAction_->isEnabled())
+        return;
+    QInputDialog ask(this);
+    ask.setObjectName(QStringLiteral("SiteNameDialog"));
+    ask.setWindowTitle(QStringLiteral("Добавить считывания"));
+    ask.setLabelText(QStringLiteral("Объект, к которому добавить считывания (файлов: %1):").arg(files.size()));
+    QStringList names;
+    for (const auto& site : sites_)
+        names << ToQString(site.Name);
+    ask.setComboBoxItems(names);
+    ask.setComboBoxEditable(true);
+    ask.setTextValue(siteName());
+    if (ask.exec() != QDialog::Accepted)
+        return;
+    const QString site = ask.textValue().trimmed();
+    if (site.isEmpty()) {
+        ShowPlainMessage(this, QStringLiteral("Не задано имя объекта"));
+        return;
+    }
+
+    auto* progress = new QProgressDialog(QString(), QStringLiteral("Отмена"), 0, static_cast<int>(files.size()), this);
+    progress->setObjectName(QStringLiteral("AddProgress"));
+    progress->setWindowTitle(QStringLiteral("Добавление считываний"));
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    progress->setMinimumDuration(files.size() >= kManyReadouts ? 0 : kProgressDelayMs);
+    progress->setValue(0);
+    thread_->cancelRequested() = false;
+    connect(progress, &QProgressDialog::canceled, this, [this] { thread_->cancelRequested() = true; });
+
+    adding_ = true;
+    updateActions();
+    const std::string siteName = site.toStdString();
+    const std::string addedAt =
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")).toStdString();
+    std::vector<std::pair<std::string, QString>> paths;  // the path as the core opens it, as shown
+    for (const QString& file : files)
+        paths.emplace_back(CorePathOf(file), file);
+    const std::optional<std::string> password = password_;
+    std::atomic<bool>& cancel = thread_->cancelRequested();
+    QPointer<QProgressDialog> shown(progress);
+    thread_->run(
+        [siteName, addedAt, paths, password, &cancel, shown](StoreSession& session) {
+            historyview::AddTally tally;
+            const auto total = static_cast<int>(paths.size());
+            auto opened = OpenWindowStore(session.Location, history::StoreAccess::Write, password);
+            if (!opened.Store) {
+                tally.StoreFailure = historycli::StoreFailureText(opened.Failure, opened.Reason);
+                tally.NotTried = total;
+                return tally;
+            }
+            std::istringstream noInput;
+            for (int index = 0; index < total; ++index) {
+                if (cancel) {
+                    tally.NotTried = total - index;
+                    break;
+                }
+                const auto& [path, shownName] = paths[static_cast<std::size_t>(index)];
+                // The dialog lives on the window's thread: told there, while it is there.
+                if (QProgressDialog* dialog = shown.data()) {
+                    QMetaObject::invokeMethod(dialog, [shown, index, name = shownName] {
+                        if (shown) {
+                            shown->setLabelText(name);
+                            shown->setValue(index);
+                        }
+                    }, Qt::QueuedConnection);
+                }
+                const std::string name = shownName.toStdString();
+                const historycli::ReadoutInput input = historycli::ReadReadout(path, noInput);
+                if (input.Refusal) {
+                    tally.Refused.emplace_back(name, *input.Refusal);
+                    continue;
+                }
+                if (input.Warning)
+                    tally.Warnings.emplace_back(name, *input.Warning);
+                try {
+                    const history::AddOutcome outcome = opened.Store->add(siteName, name, input.Bytes, addedAt);
+                    tally.count(outcome);
+                    for (const auto& other : outcome.AlsoAt)
+                        tally.Warnings.emplace_back(name, historycli::AlsoAtText(other));
+                } catch (const history::SqlError& error) {
+                    // The readout's transaction was rolled back: nothing of it is stored.
+                    tally.StoreFailure = historycli::StoreErrorText(error);
+                    tally.NotTried = total - index;
+                    break;
+                }
+            }
+            opened.Store.reset();
+            // A store made by this add is opened for reading now.
+            if (!session.Store) {
+                auto reading = OpenWindowStore(session.Location, history::StoreAccess::Read, password);
+                if (reading.Store) {
+                    session.CanWrite = StoreWritable(session.Location);
+                    session.Store = std::move(reading.Store);
+                }
+            }
+            return tally;
+        },
+        [this, progress, site](historyview::AddTally tally) {
+            progress->deleteLater();
+            progress->hide();
+            adding_ = false;
+            if (!opened_ && tally.Added > 0) {
+                opened_ = true;
+                showStoreMessage({});
+            }
+            updateActions();
+            loadSites(site.toStdString());
+            ShowPlainMessage(this, ToQString(historyview::AddSummaryText(tally)));
+            emit addFinished();
+        });
+}
+
+}  // namespace ortin

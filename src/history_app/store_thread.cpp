@@ -1,0 +1,71 @@
+#include "store_thread.h"
+
+#include "history_messages.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace ortin {
+
+history::OpenedStore OpenWindowStore(const history::StoreLocation& location, history::StoreAccess access,
+                                     const std::optional<std::string>& password)
+{
+    return history::OpenStore(location, access, password);
+}
+
+bool StoreWritable(const history::StoreLocation& location)
+{
+    if (location.Kind != history::StoreKind::SqliteFile)
+        return true;
+    const QFileInfo file(QFile::decodeName(QByteArray::fromStdString(location.Target)));
+    if (file.exists())
+        return file.isWritable() && QFileInfo(file.absolutePath()).isWritable();
+    // A store not made yet: the first folder on its way that exists must take it.
+    QFileInfo folder(file.absolutePath());
+    while (!folder.exists() && !folder.isRoot() && folder.absoluteFilePath() != folder.absolutePath())
+        folder = QFileInfo(folder.absolutePath());
+    return folder.isDir() && folder.isWritable();
+}
+
+bool WantsPassword(const history::OpenedStore& opened)
+{
+    return opened.Failure == history::OpenFailure::NeedsPassword;
+}
+
+std::string StoreThread::FailureText(const std::exception& error)
+{
+    if (const auto* store = dynamic_cast<const history::SqlError*>(&error))
+        return historycli::StoreErrorText(*store);
+    return error.what();
+}
+
+StoreThread::StoreThread(QObject* receiver) : receiver_(receiver), worker_(new QObject)
+{
+    worker_->moveToThread(&thread_);
+    connect(&thread_, &QThread::finished, worker_, &QObject::deleteLater);
+    thread_.setObjectName(QStringLiteral("StoreThread"));
+    thread_.start();
+}
+
+StoreThread::~StoreThread()
+{
+    cancel_ = true;
+    // The session's store goes with the thread that used it.
+    QMetaObject::invokeMethod(worker_, [this] { session_.Store.reset(); }, Qt::QueuedConnection);
+    thread_.quit();
+    thread_.wait();
+}
+
+void StoreThread::started()
+{
+    if (pending_++ == 0)
+        emit busyChanged(true);
+}
+
+void StoreThread::finished()
+{
+    if (--pending_ == 0)
+        emit busyChanged(false);
+}
+
+}  // namespace ortin

@@ -1,0 +1,115 @@
+#pragma once
+// The store's own thread: every query and every add runs there, one after another, so
+// that the window never waits for the store. A task runs with the store's session and
+// hands its result to the window's thread, where `done` runs (unless the receiver is
+// gone by then).
+
+#include "history_store.h"
+#include "store_location.h"
+#include "store_open.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+
+namespace ortin {
+
+// What a task sees: the store opened for reading (none before it is open or when it
+// could not be), where it is, and whether the user may add to it.
+struct StoreSession {
+    history::StoreLocation Location;
+    std::unique_ptr<history::HistoryStore> Store;
+    bool CanWrite = false;
+};
+
+// Opens the store for the window. `password` is for a server that asks for one; a file
+// takes none. The one place the window opens a store: once the server engine takes a
+// password, it goes to OpenStore here.
+history::OpenedStore OpenWindowStore(const history::StoreLocation& location, history::StoreAccess access,
+                                     const std::optional<std::string>& password);
+// Whether this user may add to the store at `location` (made or not yet): for a file,
+// the file (when it is there) and its folder can be written; a server says so itself
+// when an add is tried.
+bool StoreWritable(const history::StoreLocation& location);
+// Whether the open failed only for want of a password, which the window then asks for.
+// A file never does; the server engine's "needs a password" failure goes here.
+bool WantsPassword(const history::OpenedStore& opened);
+
+class StoreThread : public QObject {
+    Q_OBJECT
+
+public:
+    // Results go to `receiver`'s thread (the window's) while it lives.
+    explicit StoreThread(QObject* receiver);
+    // Asks a running add to stop after its current readout and waits for the thread.
+    ~StoreThread() override;
+
+    // Runs `work` on the store's thread, then `done` with its result on the receiver's.
+    // A failure thrown by `work` (a store that went away, a damaged one) ends the task
+    // without `done`: failed() says why instead.
+    template <typename Work, typename Done>
+    void run(Work work, Done done)
+    {
+        using Result = std::invoke_result_t<Work, StoreSession&>;
+        started();
+        QPointer<QObject> receiver(receiver_);
+        QMetaObject::invokeMethod(
+            worker_,
+            [this, work = std::move(work), done = std::move(done), receiver]() mutable {
+                std::shared_ptr<Result> result;
+                std::string failure;
+                try {
+                    result = std::make_shared<Result>(work(session_));
+                } catch (const std::exception& error) {
+                    failure = FailureText(error);
+                }
+                if (!receiver)
+                    return;
+                QMetaObject::invokeMethod(
+                    receiver,
+                    [this, done = std::move(done), result, failure] {
+                        finished();
+                        if (result)
+                            done(std::move(*result));
+                        else
+                            emit failed(QString::fromStdString(failure));
+                    },
+                    Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
+    }
+
+    // The message of a failure a task threw: the store's words for a store's failure.
+    static std::string FailureText(const std::exception& error);
+
+    // Set by the window to stop a running add between two readouts.
+    std::atomic<bool>& cancelRequested() { return cancel_; }
+    // Tasks given and not yet done.
+    int pending() const { return pending_; }
+
+signals:
+    // The thread started its first task after being idle, or ended its last one.
+    void busyChanged(bool busy);
+    // A task failed: the message for the window.
+    void failed(const QString& message);
+
+private:
+    void started();
+    void finished();
+
+    QObject* receiver_;
+    QThread thread_;
+    QObject* worker_;  // lives on thread_
+    StoreSession session_;  // used on thread_ only
+    std::atomic<bool> cancel_ = false;
+    int pending_ = 0;  // the receiver's thread only
+};
+
+}  // namespace ortin
