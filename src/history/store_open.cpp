@@ -85,7 +85,12 @@ OpenedStore OpenStore(const StoreLocation& location, StoreAccess access, const s
         opened.Store = std::make_unique<HistoryStore>(std::move(connection));
         return opened;
     } catch (const SqlError& error) {
-        return failed(failureOf(error), error.what());
+        // A role that may not even read the server's store cannot open it for reading;
+        // "read-only" there would say the opposite.
+        const OpenFailure failure = failureOf(error);
+        if (failure == OpenFailure::ReadOnly && access == StoreAccess::Read && location.Kind == StoreKind::PostgresUri)
+            return failed(OpenFailure::CannotOpen, error.what());
+        return failed(failure, error.what());
     }
 }
 

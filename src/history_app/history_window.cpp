@@ -454,7 +454,10 @@ void HistoryWindow::openStore(const history::StoreLocation& location)
             auto opened = OpenWindowStore(location, history::StoreAccess::Read, password);
             if (opened.Store) {
                 result.Opened = true;
-                result.CanWrite = session.CanWrite = StoreWritable(location);
+                // A file by its rights and its folder's; a server by the role's rights.
+                result.CanWrite = session.CanWrite = location.Kind == history::StoreKind::SqliteFile
+                    ? StoreWritable(location)
+                    : opened.Store->connection().canWrite();
                 session.Store = std::move(opened.Store);
             } else {
                 result.Failure = opened.Failure;
