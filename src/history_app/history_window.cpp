@@ -118,6 +118,10 @@ HistoryWindow::HistoryWindow(QWidget* parent) : QMainWindow(parent)
     thread_ = new StoreThread(this);
     connect(thread_, &StoreThread::busyChanged, this, &HistoryWindow::setBusy);
     connect(thread_, &StoreThread::failed, this, [this](const QString& message) { showStoreMessage(message); });
+    // A server back after its connection went away: the message of the loss goes.
+    connect(thread_, &StoreThread::reconnected, this, [this] {
+        showStoreMessage(canWrite_ ? QString() : ToQString(historyview::ReadOnlyStoreText()));
+    });
     buildWidgets();
     buildActions();
     connectFilters();
@@ -445,10 +449,12 @@ void HistoryWindow::openStore(const history::StoreLocation& location)
     showStoreMessage({});
     updateActions();
     const std::optional<std::string> password = password_;
-    thread_->run(
+    thread_->open(
         [location, password](StoreSession& session) {
             session.Store.reset();
             session.Location = location;
+            session.Password = password;
+            session.Lost = false;
             session.CanWrite = false;
             OpenResult result;
             auto opened = OpenWindowStore(location, history::StoreAccess::Read, password);

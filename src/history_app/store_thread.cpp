@@ -56,6 +56,27 @@ StoreThread::~StoreThread()
     thread_.wait();
 }
 
+bool StoreThread::reopenIfLost()
+{
+    if (!session_.Lost)
+        return false;
+    auto opened = OpenWindowStore(session_.Location, history::StoreAccess::Read, session_.Password);
+    if (!opened.Store)
+        throw history::SqlError(history::SqlError::Kind::ConnectionLost, opened.Reason);
+    session_.Store = std::move(opened.Store);
+    session_.Lost = false;
+    return true;
+}
+
+void StoreThread::forgetIfLost(const std::exception& error)
+{
+    const auto* store = dynamic_cast<const history::SqlError*>(&error);
+    if (store == nullptr || store->kind() != history::SqlError::Kind::ConnectionLost || !session_.Store)
+        return;
+    session_.Store.reset();
+    session_.Lost = true;
+}
+
 void StoreThread::started()
 {
     if (pending_++ == 0)

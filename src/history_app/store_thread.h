@@ -27,6 +27,10 @@ struct StoreSession {
     history::StoreLocation Location;
     std::unique_ptr<history::HistoryStore> Store;
     bool CanWrite = false;
+    // The password a server was opened with (kept in memory only), and whether its
+    // connection went away: the next task then opens the store again first.
+    std::optional<std::string> Password;
+    bool Lost = false;
 };
 
 // Opens the store for the window. `password` is for a server that asks for one; a file
@@ -53,37 +57,18 @@ public:
 
     // Runs `work` on the store's thread, then `done` with its result on the receiver's.
     // A failure thrown by `work` (a store that went away, a damaged one) ends the task
-    // without `done`: failed() says why instead.
+    // without `done`: failed() says why instead. A server's connection that went away
+    // is opened again before the next task; reconnected() tells when that worked.
     template <typename Work, typename Done>
     void run(Work work, Done done)
     {
-        using Result = std::invoke_result_t<Work, StoreSession&>;
-        started();
-        QPointer<QObject> receiver(receiver_);
-        QMetaObject::invokeMethod(
-            worker_,
-            [this, work = std::move(work), done = std::move(done), receiver]() mutable {
-                std::shared_ptr<Result> result;
-                std::string failure;
-                try {
-                    result = std::make_shared<Result>(work(session_));
-                } catch (const std::exception& error) {
-                    failure = FailureText(error);
-                }
-                if (!receiver)
-                    return;
-                QMetaObject::invokeMethod(
-                    receiver,
-                    [this, done = std::move(done), result, failure] {
-                        finished();
-                        if (result)
-                            done(std::move(*result));
-                        else
-                            emit failed(QString::fromStdString(failure));
-                    },
-                    Qt::QueuedConnection);
-            },
-            Qt::QueuedConnection);
+        post(true, std::move(work), std::move(done));
+    }
+    // As run(), for the task that opens a store: it never opens the one before again.
+    template <typename Work, typename Done>
+    void open(Work work, Done done)
+    {
+        post(false, std::move(work), std::move(done));
     }
 
     // The message of a failure a task threw: the store's words for a store's failure.
@@ -99,8 +84,52 @@ signals:
     void busyChanged(bool busy);
     // A task failed: the message for the window.
     void failed(const QString& message);
+    // The store whose connection went away is open again.
+    void reconnected();
 
 private:
+    template <typename Work, typename Done>
+    void post(bool reconnect, Work work, Done done)
+    {
+        using Result = std::invoke_result_t<Work, StoreSession&>;
+        started();
+        QPointer<QObject> receiver(receiver_);
+        QMetaObject::invokeMethod(
+            worker_,
+            [this, reconnect, work = std::move(work), done = std::move(done), receiver]() mutable {
+                std::shared_ptr<Result> result;
+                std::string failure;
+                bool reopened = false;
+                try {
+                    reopened = reconnect && reopenIfLost();
+                    result = std::make_shared<Result>(work(session_));
+                } catch (const std::exception& error) {
+                    failure = FailureText(error);
+                    forgetIfLost(error);
+                }
+                if (!receiver)
+                    return;
+                QMetaObject::invokeMethod(
+                    receiver,
+                    [this, done = std::move(done), result, failure, reopened] {
+                        finished();
+                        if (reopened)
+                            emit reconnected();
+                        if (result)
+                            done(std::move(*result));
+                        else
+                            emit failed(QString::fromStdString(failure));
+                    },
+                    Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
+    }
+
+    // On the store's thread: opens the store again when its connection went away;
+    // whether it did. Throws the lost connection's failure when it is still away.
+    bool reopenIfLost();
+    // On the store's thread: drops a store whose connection `error` says went away.
+    void forgetIfLost(const std::exception& error);
     void started();
     void finished();
 

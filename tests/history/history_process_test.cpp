@@ -404,42 +404,9 @@ TEST_P(ManyWriters, EveryReadoutOnceAndEachHistoryAsAddedOneByOne)
 
 INSTANTIATE_TEST_SUITE_P(Engines, ManyWriters, ::testing::Values(Engine::Sqlite, Engine::Postgres), kEngineName);
 
-// A server of this test's own, stopped (by its process id) when the test ends.
-class PrivateServer {
-public:
-    PrivateServer() : state_(folder_.file("server"))
-    {
-        start();
-        const auto server = ReadPgServer(state_);
-        if (!server)
-            throw std::runtime_error("the private test server did not start");
-        server_ = *server;
-    }
-    ~PrivateServer() { script(ORTIN_PG_SERVER_STOP, ""); }
-    PrivateServer(const PrivateServer&) = delete;
-    PrivateServer& operator=(const PrivateServer&) = delete;
-
-    const PgServer& server() const { return server_; }
-    // A fast shutdown: the server cuts every connection, its data stay.
-    void stop() const { script(ORTIN_PG_SERVER_STOP, " --keep"); }
-    void start() const { script(ORTIN_PG_SERVER_START, ""); }
-
-private:
-    void script(const char* path, const std::string& options) const
-    {
-        const std::string command = std::string(path) + " '" + state_ + "'" + options + " >/dev/null";
-        if (std::system(command.c_str()) != 0)
-            throw std::runtime_error(command + " failed");
-    }
-
-    TempFolder folder_;
-    std::string state_;
-    PgServer server_;
-};
-
 TEST(ServerGoesAway, InTheMiddleOfAnAddThatReadoutIsNamedAndTheSameAddCompletesTheStore)
 {
-    PrivateServer server;
+    PrivatePgServer server;
     const TestDatabase database(server.server());
     TempFolder folder;
     auto files = writeSeries(folder, 100);

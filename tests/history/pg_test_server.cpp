@@ -5,6 +5,7 @@
 
 // Std
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -39,6 +40,41 @@ std::optional<PgServer> ReadPgServer(const std::string& stateDir)
     if (server.Socket.empty() || server.Port.empty())
         return std::nullopt;
     return server;
+}
+
+PrivatePgServer::PrivatePgServer() : state_(folder_.file("server"))
+{
+    start();
+    const auto server = ReadPgServer(state_);
+    if (!server)
+        throw std::runtime_error("the private test server did not start");
+    server_ = *server;
+}
+
+PrivatePgServer::~PrivatePgServer()
+{
+    try {
+        script(ORTIN_PG_SERVER_STOP, "");
+    } catch (const std::exception&) {
+        // Nothing more to do: the folder goes all the same.
+    }
+}
+
+void PrivatePgServer::stop() const
+{
+    script(ORTIN_PG_SERVER_STOP, " --keep");
+}
+
+void PrivatePgServer::start() const
+{
+    script(ORTIN_PG_SERVER_START, "");
+}
+
+void PrivatePgServer::script(const std::string& path, const std::string& options) const
+{
+    const std::string command = path + " '" + state_ + "'" + options + " >/dev/null";
+    if (std::system(command.c_str()) != 0)
+        throw std::runtime_error(command + " failed");
 }
 
 const PgServer& SharedPgServer()

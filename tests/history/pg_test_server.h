@@ -2,6 +2,8 @@
 // The PostgreSQL server of the store's tests (tests/history/pg_server_start.sh), and a
 // database of its own for each test, so that tests run side by side on one server.
 
+#include "history_fixtures.h"
+
 // Std
 #include <optional>
 #include <string>
@@ -46,6 +48,28 @@ public:
 private:
     PgServer server_;
     std::string name_;
+};
+
+// A server of a test's own, in a temporary folder, that the test may stop and start
+// again; stopped (by its process id) and removed when this object goes.
+class PrivatePgServer {
+public:
+    PrivatePgServer();
+    ~PrivatePgServer();
+    PrivatePgServer(const PrivatePgServer&) = delete;
+    PrivatePgServer& operator=(const PrivatePgServer&) = delete;
+
+    const PgServer& server() const { return server_; }
+    // A fast shutdown: the server cuts every connection, its data stay.
+    void stop() const;
+    void start() const;
+
+private:
+    void script(const std::string& path, const std::string& options) const;
+
+    TempFolder folder_;
+    std::string state_;
+    PgServer server_;
 };
 
 // Runs `sql` in database `database` of `server` as the superuser.

@@ -1,17 +1,22 @@
 // The history window on a store on the test's PostgreSQL server: a server that wants a
 // password the user has not given anywhere asks for it in a dialog; the password opens
 // the store, is kept by nobody, and a cancelled dialog leaves the window saying why it
-// has no store.
+// has no store. A server that goes away is said, and the window carries on with it once
+// it is back; a store that keeps the window waiting shows the busy indicator.
 #include "history_window_test_support.h"
 #include "pg_test_server.h"
+#include "report_text.h"
+#include "store_open.h"
 
 #include "modal_answerer.h"
 #include "window_test_main.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
 #include <QInputDialog>
 #include <QLabel>
+#include <QProgressBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -57,9 +62,13 @@ private slots:
     void aPasswordAskedForOpensTheStoreAndIsKeptByNobody();
     void aCancelledPasswordLeavesTheWindowWithoutAStore();
     void aRoleThatMayNotReadTheStoreIsToldSo();
+    void aServerThatGoesAwayIsSaidAndTheWindowGoesOnOnceItIsBack();
+    void aStoreThatKeepsTheWindowWaitingShowsTheBusyIndicator();
 
 private:
     void startOn(const std::string& store);
+    // The first rows of ortin4history's report of the series' site, for `filterArgs`.
+    static QStringList reportRows(const std::string& store, const std::vector<std::string>& filterArgs, int count);
 
     QTemporaryDir config_;
     QTemporaryDir noPasswords_;
@@ -98,6 +107,14 @@ void TestHistoryServer::startOn(const std::string& store)
     window_->start(store);
     QTRY_VERIFY(shown.count() > 0);
     QVERIFY(test::WaitIdle(*window_));
+}
+
+QStringList TestHistoryServer::reportRows(const std::string& store, const std::vector<std::string>& filterArgs,
+                                          int count)
+{
+    std::vector<std::string> args{"report", "--site", test::kSeriesSite};
+    args.insert(args.end(), filterArgs.begin(), filterArgs.end());
+    return test::LinesOf(test::RunHistoryCli(store, args)).mid(static_cast<qsizetype>(kReportFirstRowLine), count);
 }
 
 void TestHistoryServer::aPasswordAskedForOpensTheStoreAndIsKeptByNobody()
@@ -154,6 +171,63 @@ void TestHistoryServer::aRoleThatMayNotReadTheStoreIsToldSo()
     const QString message = window_.control<QLabel>("StoreMessage")->text();
     QVERIFY2(message.startsWith(QStringLiteral("Хранилище не открыто: хранилище не удается открыть")), qPrintable(message));
     QVERIFY(!message.contains(QString::fromStdString(server.Password)));
+}
+
+void TestHistoryServer::aServerThatGoesAwayIsSaidAndTheWindowGoesOnOnceItIsBack()
+{
+    const test::PrivatePgServer server;
+    const test::TestDatabase database(server.server());
+    const test::SeriesStore series;
+    const std::string store = database.uri();
+    test::RunHistoryCli(store, {"add", "--site", test::kSeriesSite, series.seriesFiles().front(),
+                                series.seriesFiles().back()});
+    const QStringList everything = reportRows(store, {}, 20);
+    const QStringList inputs = reportRows(store, {"--kind", "вход"}, 20);
+    startOn(store);
+    QVERIFY(test::ChooseSite(*window_, test::kSeriesSite));
+    QCOMPARE(test::TableLines(*window_, 20), everything);
+
+    auto* message = window_.control<QLabel>("StoreMessage");
+    auto* kind = window_.control<QComboBox>("KindCombo");
+    server.stop();
+    kind->setCurrentIndex(1);
+    QVERIFY(test::WaitIdle(*window_));
+    QVERIFY(message->isVisible());
+    QVERIFY2(message->text().startsWith(QStringLiteral("связь с сервером хранилища потеряна: ")), qPrintable(message->text()));
+    // Still away: each thing asked of it says so again, and the window goes on answering.
+    kind->setCurrentIndex(0);
+    QVERIFY(test::WaitIdle(*window_));
+    QVERIFY2(message->text().startsWith(QStringLiteral("связь с сервером хранилища потеряна: ")), qPrintable(message->text()));
+
+    server.start();
+    kind->setCurrentIndex(1);
+    QVERIFY(test::WaitIdle(*window_));
+    QTRY_VERIFY2(!message->isVisible(), qPrintable(message->text()));
+    QCOMPARE(test::TableLines(*window_, 20), inputs);
+    QVERIFY(window_.control<QAction>("AAddReadouts")->isEnabled());
+}
+
+void TestHistoryServer::aStoreThatKeepsTheWindowWaitingShowsTheBusyIndicator()
+{
+    const std::string store = database_->uri();
+    startOn(store);
+    QVERIFY(test::ChooseSite(*window_, test::kSeriesSite));
+    auto* busy = window_.control<QProgressBar>("BusyIndicator");
+    QVERIFY(!busy->isVisible());
+
+    // Another program holds the records until it commits: the window's reading waits.
+    auto holder = history::OpenStore(history::LocateStore(store), history::StoreAccess::Write);
+    QVERIFY(holder.Store);
+    holder.Store->connection().beginWrite();
+    holder.Store->connection().execute("LOCK TABLE records IN ACCESS EXCLUSIVE MODE");
+    window_.control<QComboBox>("KindCombo")->setCurrentIndex(2);
+    QTRY_VERIFY_WITH_TIMEOUT(busy->isVisible(), 10'000);
+    QVERIFY(!window_->idle());
+
+    holder.Store->connection().commit();
+    QVERIFY(test::WaitIdle(*window_));
+    QTRY_VERIFY(!busy->isVisible());
+    QCOMPARE(test::TableLines(*window_, 20), reportRows(store, {"--kind", "ФБ"}, 20));
 }
 
 }  // namespace ortin
