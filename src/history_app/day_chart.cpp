@@ -108,7 +108,10 @@ void DayChart::setData(const historyview::ChartData& data)
         days_->append(categories);
     else
         dayPlaces_->setRange(-0.5, static_cast<qreal>(data.Days.size()) - 0.5);
-    counts_->setRange(0, static_cast<qreal>(std::max<qint64>(highest, 1)));
+    // Counts are whole: a low top gets a tick per count, never fractions shown as "0".
+    const qint64 highestShown = std::max<qint64>(highest, 1);
+    counts_->setTickCount(static_cast<int>(std::min<qint64>(highestShown, 4)) + 1);
+    counts_->setRange(0, static_cast<qreal>(highestShown));
     counts_->applyNiceNumbers();
 
     QString title;

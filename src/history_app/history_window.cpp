@@ -117,7 +117,10 @@ HistoryWindow::HistoryWindow(QWidget* parent) : QMainWindow(parent)
     setAcceptDrops(true);
     thread_ = new StoreThread(this);
     connect(thread_, &StoreThread::busyChanged, this, &HistoryWindow::setBusy);
-    connect(thread_, &StoreThread::failed, this, [this](const QString& message) { showStoreMessage(message); });
+    connect(thread_, &StoreThread::failed, this, [this](const QString& message) {
+        showStoreMessage(message);
+        dropUnansweredListing();
+    });
     // A server back after its connection went away: the message of the loss goes.
     connect(thread_, &StoreThread::reconnected, this, [this] {
         showStoreMessage(canWrite_ ? QString() : ToQString(historyview::ReadOnlyStoreText()));
@@ -690,6 +693,7 @@ void HistoryWindow::loadHistory(bool withChart)
             if (first.Stale || generation != generation_)
                 return;
             gaps_ = first.Gaps;
+            tableGeneration_ = generation;
             model_->reset(generation, historyview::RowBuilder(std::move(first.Gaps), table), first.Records);
         });
     // The count and the chart from one grouped query: the records of each day by kind,
@@ -709,6 +713,7 @@ void HistoryWindow::loadHistory(bool withChart)
         [this, chart, filter, generation, withChart](std::optional<ChartCounts> counts) {
             if (!counts || generation != generation_)
                 return;
+            countGeneration_ = generation;
             recordCount_ = historyview::TableRecordCount(counts->Days, counts->Undated, filter);
             countLabel_->setText(
                 QStringLiteral("Записей: %1").arg(QLocale().toString(static_cast<qlonglong>(recordCount_))));
@@ -716,6 +721,16 @@ void HistoryWindow::loadHistory(bool withChart)
                 chart_->setData(historyview::BuildChart(counts->Days, gaps_, chart));
             emit siteShown();
         });
+}
+
+void HistoryWindow::dropUnansweredListing()
+{
+    if (tableGeneration_ != generation_)
+        model_->clear();
+    if (countGeneration_ != generation_) {
+        countLabel_->clear();
+        chart_->setData({});
+    }
 }
 
 void HistoryWindow::requestPage(std::uint64_t generation, const history::HistoryRecord& last)

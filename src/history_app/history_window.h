@@ -117,6 +117,9 @@ private:
     // Lists the chosen site's history under the filters: the first page, the count and,
     // `withChart`, the chart (a chosen day leaves the chart as it is).
     void loadHistory(bool withChart = true);
+    // After a failed task: what the listing asked last did not come, so nothing listed
+    // for the filters before it stays on show.
+    void dropUnansweredListing();
     void filtersChanged();
     // Reads the filter widgets into filter_; false (and the wrong box shown) when one is wrong.
     bool readFilters();
@@ -139,6 +142,9 @@ private:
     std::vector<history::SiteSummary> sites_;
     historyview::ViewFilter filter_;
     std::uint64_t generation_ = 0;
+    // The listings whose first page, and whose count and chart, are on show.
+    std::uint64_t tableGeneration_ = 0;
+    std::uint64_t countGeneration_ = 0;
     // The newest listing asked for, read by the store's thread to skip older ones.
     std::shared_ptr<std::atomic<std::uint64_t>> latest_ = std::make_shared<std::atomic<std::uint64_t>>(0);
     std::int64_t recordCount_ = 0;

@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -194,6 +195,9 @@ void TestHistoryServer::aServerThatGoesAwayIsSaidAndTheWindowGoesOnOnceItIsBack(
     QVERIFY(test::WaitIdle(*window_));
     QVERIFY(message->isVisible());
     QVERIFY2(message->text().startsWith(QStringLiteral("связь с сервером хранилища потеряна: ")), qPrintable(message->text()));
+    // Nothing listed for the filters before stays on show under the new ones.
+    QCOMPARE(window_.control<QTableView>("HistoryTable")->model()->rowCount(), 0);
+    QCOMPARE(window_.control<QLabel>("RecordCount")->text(), QString());
     // Still away: each thing asked of it says so again, and the window goes on answering.
     kind->setCurrentIndex(0);
     QVERIFY(test::WaitIdle(*window_));
