@@ -22,6 +22,9 @@ chmod 755 "$dir"
 cp "$program" "$dir/"
 run=("$dir/$(basename "$program")")
 if [ -n "$wrapper" ]; then
+  # An X server of nobody's own puts its socket in the shared folder of X sockets:
+  # made here as root makes it (sticky, writable by all) when no X server ran yet.
+  [ -d /tmp/.X11-unix ] || install -d -m 1777 /tmp/.X11-unix
   cp "$wrapper" "$dir/"
   run=("$dir/$(basename "$wrapper")" "${run[@]}")
 fi
