@@ -423,11 +423,10 @@ void HistoryWindow::start(const std::optional<std::string>& store, const std::op
 {
     const QString remembered = windowSettings().value(QStringLiteral("store")).toString();
     const history::StoreLocation location = historyview::StartStore(store, remembered.toStdString());
-    openStore(location);
-    loadSites(site);
+    openStore(location, site);
 }
 
-void HistoryWindow::openStore(const history::StoreLocation& location)
+void HistoryWindow::openStore(const history::StoreLocation& location, const std::optional<std::string>& site)
 {
     if (!(location == location_))
         password_.reset();
@@ -478,14 +477,13 @@ void HistoryWindow::openStore(const history::StoreLocation& location)
             }
             return result;
         },
-        [this, location](OpenResult result) {
+        [this, location, site](OpenResult result) {
             if (!(location == location_))
                 return;
             if (result.NeedsPassword) {
                 if (auto typed = askPassword(this, ToQString(history::StoreDisplayName(location)))) {
                     password_ = std::move(typed);
-                    openStore(location);
-                    loadSites();
+                    openStore(location, site);
                     return;
                 }
             }
@@ -499,6 +497,7 @@ void HistoryWindow::openStore(const history::StoreLocation& location)
                 showStoreMessage(ToQString(historyview::OpenFailedText(result.Failure, result.Reason)));
             updateActions();
         });
+    loadSites(site);
 }
 
 void HistoryWindow::AOpenStoreClick()
@@ -512,7 +511,6 @@ void HistoryWindow::AOpenStoreClick()
     if (dialog.exec() != QDialog::Accepted || dialog.textValue().trimmed().isEmpty())
         return;
     openStore(history::LocateStore(dialog.textValue().trimmed().toStdString()));
-    loadSites();
 }
 
 void HistoryWindow::loadSites(std::optional<std::string> choose)

@@ -57,9 +57,10 @@ public:
     // ortin4history's default) and, once its sites are listed, chooses `site` when it has
     // one of that name (else says it has none).
     void start(const std::optional<std::string>& store, const std::optional<std::string>& site = std::nullopt);
-    // Opens another store; it is remembered for the next start (without its password),
-    // unless it is ortin4history's default one.
-    void openStore(const history::StoreLocation& location);
+    // Opens another store and lists its sites, choosing `site` when it has one of that
+    // name; the store is remembered for the next start (without its password), unless
+    // it is ortin4history's default one.
+    void openStore(const history::StoreLocation& location, const std::optional<std::string>& site = std::nullopt);
 
     // The filters as set, the site chosen (none), for tests.
     const historyview::ViewFilter& viewFilter() const { return filter_; }

@@ -61,6 +61,7 @@ private slots:
     void cleanup();
 
     void aPasswordAskedForOpensTheStoreAndIsKeptByNobody();
+    void aSiteNamedAtTheStartIsChosenOnceThePasswordIsGiven();
     void aCancelledPasswordLeavesTheWindowWithoutAStore();
     void aRoleThatMayNotReadTheStoreIsToldSo();
     void aServerThatGoesAwayIsSaidAndTheWindowGoesOnOnceItIsBack();
@@ -142,6 +143,24 @@ void TestHistoryServer::aPasswordAskedForOpensTheStoreAndIsKeptByNobody()
     QVERIFY(written.open(QIODevice::ReadOnly));
     QVERIFY(!written.readAll().contains(QByteArray::fromStdString(server.Password)));
     QVERIFY(!window_->windowTitle().contains(QString::fromStdString(server.Password)));
+}
+
+void TestHistoryServer::aSiteNamedAtTheStartIsChosenOnceThePasswordIsGiven()
+{
+    const test::PgServer& server = test::SharedPgServer();
+    const std::string uri = database_->tcpUri(server.PasswordUser, "sslmode=disable");
+    QString asked;
+    {
+        ModalAnswerer answerer({typePassword(QString::fromStdString(server.Password), &asked)});
+        QSignalSpy shown(window_.get(), &HistoryWindow::siteShown);
+        window_->start(uri, test::kSeriesSite);
+        QTRY_VERIFY(answerer.finished());
+        QTRY_VERIFY(shown.count() > 0);
+    }
+    QVERIFY(test::WaitIdle(*window_));
+    QVERIFY(window_->chosenSite().has_value());
+    QCOMPARE(window_->chosenSite()->Name, test::kSeriesSite);
+    QCOMPARE(test::TableLines(*window_, 20), reportRows(database_->uri(), {}, 20));
 }
 
 void TestHistoryServer::aCancelledPasswordLeavesTheWindowWithoutAStore()
