@@ -32,7 +32,6 @@ public:
     void appendPage(std::uint64_t generation, const std::vector<history::HistoryRecord>& page);
 
     const historyview::HistoryRow& rowAt(int row) const { return rows_.at(static_cast<std::size_t>(row)); }
-    std::uint64_t generation() const { return generation_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

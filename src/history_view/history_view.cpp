@@ -78,11 +78,6 @@ std::string DayText(std::int64_t day)
                     static_cast<std::uint8_t>(day / 10000 % 100));
 }
 
-std::int64_t NextDay(std::int64_t day)
-{
-    return dayOf(daysOf(day) + chrono::days(1));
-}
-
 EntryBoxReading ReadEntryBox(std::string_view text)
 {
     const EntryNumberParse parsed = ParseEntryNumber(text);

@@ -42,8 +42,6 @@ historycli::HistoryOptions ReportOptions(const ViewFilter& filter, historycli::F
 
 // "DD.MM.YY" of a day YYYYMMDD.
 std::string DayText(std::int64_t day);
-// The day after and the day before a day YYYYMMDD of the calendar.
-std::int64_t NextDay(std::int64_t day);
 
 // How the entry box's text reads: empty is every entry; 1..255 (ParseEntryNumber) an
 // entry; anything else is wrong and filters nothing until it is put right.
