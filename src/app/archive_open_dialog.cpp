@@ -46,6 +46,11 @@ public:
 
 }  // namespace
 
+void ListFilesInDefaultLocale(QFileDialog& dialog)
+{
+    dialog.setProxyModel(new ListingInDefaultLocale(&dialog));
+}
+
 ArchiveOpenDialog::ArchiveOpenDialog(QWidget* parent, const QString& startDirectory)
     : QFileDialog(parent, QString::fromUtf8(kOpenDialogTitle), startDirectory)
 {
@@ -61,8 +66,7 @@ ArchiveOpenDialog::ArchiveOpenDialog(QWidget* parent, const QString& startDirect
     selectNameFilter(QString::fromUtf8(kDatFilter));
     setDefaultSuffix(QStringLiteral("dat"));
     setSizeGripEnabled(true);
-    // Sizes, types and dates in Russian, as the dialog's texts are.
-    setProxyModel(new ListingInDefaultLocale(this));
+    ListFilesInDefaultLocale(*this);
 }
 
 std::optional<QString> ArchiveOpenDialog::choose()

@@ -22,6 +22,12 @@ public:
     void accept() override;
 };
 
+// Lists `dialog`'s files with their sizes, types and dates in the default locale
+// (Russian), as its own texts are: Qt's file system model writes them in the system's
+// locale and calls a folder "Folder" in any language. For any of the program's file
+// dialogs (Qt's own widgets, not the desktop's).
+void ListFilesInDefaultLocale(QFileDialog& dialog);
+
 inline constexpr const char* kOpenDialogTitle = "Выбор файла архива";
 inline constexpr const char* kDatFilter = "Файлы типа .dat (*.dat)";
 inline constexpr const char* kAllFilesFilter = "Все файлы (*)";

@@ -2,6 +2,7 @@
 // window, with a progress dialog and one summary box at the end.
 #include "history_window.h"
 
+#include "archive_open_dialog.h"
 #include "message_boxes.h"
 #include "qt_text.h"
 
@@ -35,6 +36,7 @@ void HistoryWindow::AAddReadoutsClick()
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setNameFilters({QStringLiteral("Файлы типа .dat (*.dat)"), QStringLiteral("Все файлы (*)")});
+    ListFilesInDefaultLocale(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     addReadouts(dialog.selectedFiles());

@@ -1,6 +1,7 @@
 // The history window: the report of what the table lists, printing it, and its csv.
 #include "history_window.h"
 
+#include "archive_open_dialog.h"
 #include "history_report_dialog.h"
 #include "message_boxes.h"
 #include "qt_text.h"
@@ -106,6 +107,7 @@ void HistoryWindow::AExportCsvClick()
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters({QStringLiteral("Файлы csv (*.csv)"), QStringLiteral("Все файлы (*)")});
     dialog.setDefaultSuffix(QStringLiteral("csv"));
+    ListFilesInDefaultLocale(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString path = dialog.selectedFiles().first();

@@ -16,7 +16,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +36,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 #include <map>
 #include <memory>
@@ -97,6 +100,8 @@ private slots:
     void aWrongEntryIsShownAndFiltersNothing();
     void csvIsOrtin4historysCsv();
     void addsFilesChosenInTheDialog();
+    void fileDialogsListInRussian_data();
+    void fileDialogsListInRussian();
     void aCancelledAddLeavesWholeReadoutsOnly();
     void theStoreIsRememberedForTheNextStart();
     void theDefaultStoreIsFoundAgainNotRemembered();
@@ -354,6 +359,43 @@ void TestHistoryWindow::addsFilesChosenInTheDialog()
                                .arg(QString::fromStdString(empty)));
     QTRY_VERIFY(window_->chosenSite() && window_->chosenSite()->Name == "Новый");
     QCOMPARE(window_->chosenSite()->Readouts, 2);
+}
+
+void TestHistoryWindow::fileDialogsListInRussian_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("add_readouts") << QStringLiteral("AAddReadouts");
+    QTest::newRow("export_csv") << QStringLiteral("AExportCsv");
+}
+
+// The dialogs' listings speak Russian as their texts do: a folder is "Папка".
+void TestHistoryWindow::fileDialogsListInRussian()
+{
+    QFETCH(QString, action);
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("старые")));
+    QString type;
+    const ModalAnswerer::Step readListing = [&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (dialog == nullptr) {
+            modal->close();
+            return;
+        }
+        dialog->setDirectory(folder.path());
+        auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        if (view != nullptr && view->model() != nullptr) {
+            const QAbstractItemModel* listing = view->model();
+            QTest::qWaitFor([&] { return listing->rowCount(view->rootIndex()) == 1; });
+            type = listing->index(0, 2, view->rootIndex()).data().toString();
+        }
+        dialog->reject();
+    };
+    {
+        ModalAnswerer answerer({readListing});
+        window_.control<QAction>(action.toLatin1().constData())->trigger();
+        QTRY_VERIFY(answerer.finished());
+    }
+    QCOMPARE(type, QStringLiteral("Папка"));
 }
 
 void TestHistoryWindow::aCancelledAddLeavesWholeReadoutsOnly()
