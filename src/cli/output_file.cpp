@@ -232,6 +232,8 @@ WriteFailure WriteFailureOf(const std::ostream& out)
 {
     if (const auto* buffer = dynamic_cast<const OutputFileBuffer*>(out.rdbuf()))
         return buffer->file().failure() == WriteFailure::None ? WriteFailure::Other : buffer->file().failure();
+    if (const auto* buffer = dynamic_cast<const ForwardingBuffer*>(out.rdbuf()))
+        return WriteFailureOf(buffer->target());
     return WriteFailure::Other;
 }
 

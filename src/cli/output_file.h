@@ -74,8 +74,15 @@ private:
     OutputFile& file_;
 };
 
-// Why a write into `out` failed: the failure of its OutputFileBuffer's file; Other for
-// any other stream (it does not say).
+// A stream buffer that passes what it is given on to another stream (changed on the
+// way, say): a write into it fails when that stream's write fails, for its reason.
+class ForwardingBuffer : public std::streambuf {
+public:
+    virtual const std::ostream& target() const = 0;
+};
+
+// Why a write into `out` failed: the failure of its OutputFileBuffer's file, or of the
+// stream its ForwardingBuffer passes on to; Other for any other stream (it does not say).
 WriteFailure WriteFailureOf(const std::ostream& out);
 
 // The failure that a file system error stands for (creating an output folder).

@@ -16,6 +16,7 @@
 #include "utf8_path.h"
 
 // Std
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <ctime>
@@ -23,6 +24,7 @@
 #include <optional>
 #include <set>
 #include <streambuf>
+#include <string_view>
 #include <system_error>
 
 namespace ortin::historycli {
@@ -486,13 +488,21 @@ int runParsed(const std::vector<std::string>& args, std::istream& in, std::ostre
     return Run(parsed.Options, in, out, err).run();
 }
 
-// Passes text on a line at a time with every secret in it replaced by "***".
-class HidingBuffer : public std::streambuf {
+// Passes text on with every secret in it replaced by "***": a line at a time, and a
+// long line (a json report is one) in pieces that keep back what could be the start
+// of a secret.
+class HidingBuffer : public cli::ForwardingBuffer {
 public:
-    HidingBuffer(std::ostream& to, std::vector<std::string> secrets) : to_(to), secrets_(std::move(secrets)) {}
-    ~HidingBuffer() override { passLine(); }
+    HidingBuffer(std::ostream& to, std::vector<std::string> secrets) : to_(to), secrets_(std::move(secrets))
+    {
+        for (const auto& secret : secrets_)
+            keptBack_ = std::max(keptBack_, secret.empty() ? 0 : secret.size() - 1);
+    }
+    ~HidingBuffer() override { passOn(0); }
     HidingBuffer(const HidingBuffer&) = delete;
     HidingBuffer& operator=(const HidingBuffer&) = delete;
+
+    const std::ostream& target() const override { return to_; }
 
 protected:
     int overflow(int c) override
@@ -505,27 +515,37 @@ protected:
     std::streamsize xsputn(const char* text, std::streamsize count) override
     {
         for (std::streamsize i = 0; i < count; ++i) {
-            line_ += text[i];
-            if (text[i] == '\n' && !passLine())
+            held_ += text[i];
+            if (text[i] == '\n' && !passOn(0))
                 return i;
         }
+        if (held_.size() >= kPieceBytes + keptBack_ && !passOn(keptBack_))
+            return 0;
         return count;
     }
-    int sync() override { return passLine() && to_.flush() ? 0 : -1; }
+    int sync() override { return passOn(0) && to_.flush() ? 0 : -1; }
 
 private:
-    bool passLine()
+    static constexpr std::size_t kPieceBytes = 64 * 1024;
+
+    // Passes the held text on, hidden, but for its last `keep` bytes. A secret that
+    // begins before those ends within the held text, so it is hidden whole; one that
+    // begins among them is hidden once the rest of it comes.
+    bool passOn(std::size_t keep)
     {
-        if (!line_.empty()) {
-            to_ << history::HideSecrets(line_, secrets_);
-            line_.clear();
+        if (!held_.empty()) {
+            std::string hidden = history::HideSecrets(held_, secrets_);
+            const std::size_t passed = hidden.size() - std::min(keep, hidden.size());
+            to_ << std::string_view(hidden).substr(0, passed);
+            held_ = hidden.substr(passed);
         }
         return static_cast<bool>(to_);
     }
 
     std::ostream& to_;
     std::vector<std::string> secrets_;
-    std::string line_;
+    std::size_t keptBack_ = 0;  // the longest secret less one byte
+    std::string held_;
 };
 
 }  // namespace
@@ -548,7 +568,10 @@ int RunHistory(const std::vector<std::string>& args, std::istream& in, std::ostr
     const int status = runParsed(args, in, hiddenOut, hiddenErr);
     hiddenErr.flush();
     hiddenOut.flush();
-    return hiddenOut ? status : kExitWriteFailed;
+    // A reader that has gone ends the run quietly, as without the hiding.
+    if (hiddenOut || cli::WriteFailureOf(hiddenOut) == cli::WriteFailure::ClosedPipe)
+        return status;
+    return kExitWriteFailed;
 }
 
 }  // namespace ortin::historycli

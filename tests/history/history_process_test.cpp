@@ -337,6 +337,28 @@ TEST(ClosedOutput, AReaderThatStopsEarlyEndsTheReportQuietly)
     }
 }
 
+// The same with a server's password typed into the URI, whose hiding stands between the
+// report and its reader: a reader that stops early is no write failure either.
+TEST(ClosedOutput, AReaderThatStopsEarlyEndsQuietlyAlsoWithAPasswordInTheUri)
+{
+    const PgServer& server = SharedPgServer();
+    const TestDatabase database;
+    TempFolder folder;
+    ASSERT_EQ(run(addArgs(database.uri(), "S", writeSeries(folder, 20))).Status, 0);
+    database.execute("GRANT SELECT ON ALL TABLES IN SCHEMA public TO " + server.PasswordUser);
+    const std::string typed = "postgresql://" + server.PasswordUser + ":" + server.Password + "@127.0.0.1:"
+        + server.Port + "/" + database.name() + "?sslmode=disable";
+    for (const char* format : {"text", "csv", "json"}) {
+        const std::string errors = folder.file(std::string("errors-") + format + ".txt");
+        Program report({"--store", typed, "report", "--site", "S", "--format", format}, {{"PGPASSWORD", ""}}, errors);
+        std::string line;
+        report.readLine(line);
+        report.closeOutput();
+        EXPECT_EQ(report.wait(), 0) << format;
+        EXPECT_EQ(readText(errors), "") << format;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ConcurrentAdds, ::testing::Values(Engine::Sqlite, Engine::Postgres), kEngineName);
 
 // Eight processes at a time adding the readouts of twenty sites, each site's readouts
