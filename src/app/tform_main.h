@@ -125,6 +125,8 @@ private:
     void connectControlKeys();
     // A key a control answers itself (DecideControlKey): applied, and true.
     bool controlKeyFilter(QObject* watched, QEvent* event);
+    // Whether the date picker's drop-down calendar is open.
+    bool calendarOpen() const;
     // The focus has left `box`: its leave check, with the standard error box for a
     // text that is not a number.
     void leaveBox(QLineEdit* box);

@@ -5,7 +5,6 @@
 #include "control_keys.h"
 #include "ui_tform_main.h"
 
-#include <QCalendarWidget>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QKeyEvent>
@@ -33,12 +32,6 @@ KeyStroke keyStrokeOf(const QKeyEvent& event)
     stroke.Control = event.modifiers().testFlag(Qt::ControlModifier);
     stroke.Alt = event.modifiers().testFlag(Qt::AltModifier);
     return stroke;
-}
-
-bool calendarOpen(const QDateEdit& picker)
-{
-    const QCalendarWidget* calendar = picker.calendarWidget();
-    return calendar != nullptr && calendar->window()->isVisible();
 }
 
 // Opens the picker's drop-down calendar as a click on its arrow does (the picker has no
@@ -73,7 +66,7 @@ bool TForm_main::controlKeyFilter(QObject* watched, QEvent* event)
     auto* button = qobject_cast<QPushButton*>(watched);
     if (button != nullptr)
         control = KeyControl::Button;
-    else if (watched == ui->DateTimePicker2 && !calendarOpen(*ui->DateTimePicker2))
+    else if (watched == ui->DateTimePicker2 && !calendarOpen())
         control = KeyControl::DatePicker;
     else if (watched == ui->RichEdit1 || watched == ui->RichEdit2)
         control = KeyControl::ReportBox;

@@ -102,12 +102,6 @@ QWidget* MoveFocusOn(Ui::TForm_main& ui, const QWidget* control)
     return order[*next];
 }
 
-bool CalendarOpen(const QDateEdit& picker)
-{
-    const QCalendarWidget* calendar = picker.calendarWidget();
-    return calendar != nullptr && calendar->window()->isVisible();
-}
-
 void SetBackground(QLineEdit* box, const QColor& colour)
 {
     QPalette palette = box->palette();
@@ -116,6 +110,12 @@ void SetBackground(QLineEdit* box, const QColor& colour)
 }
 
 }  // namespace
+
+bool TForm_main::calendarOpen() const
+{
+    const QWidget* popup = calendarPopup_;
+    return popup != nullptr && popup->isVisible();
+}
 
 void TForm_main::connectSelection()
 {
@@ -133,7 +133,7 @@ void TForm_main::connectSelection()
     // open its moves change the date as well: only a day picked there counts.
     QDateEdit* picker = ui->DateTimePicker2;
     connect(picker, &QDateEdit::dateChanged, this, [this, picker] {
-        if (picker->hasFocus() && !CalendarOpen(*picker))
+        if (picker->hasFocus() && !calendarOpen())
             DateTimePicker2Change();
     });
     if (QCalendarWidget* calendar = picker->calendarWidget()) {
@@ -175,7 +175,7 @@ bool TForm_main::selectionEventFilter(QObject* watched, QEvent* event)
         // Opening the drop-down calendar does not leave the picker. A picked date runs
         // its search itself (DateTimePicker2Change) while the focus leaves the picker.
         if (event->type() == QEvent::FocusOut && LeavesControl(*static_cast<QFocusEvent*>(event))
-            && !CalendarOpen(*picker) && !state_.DateSearchPending)
+            && !calendarOpen() && !state_.DateSearchPending)
             Button1Click();
         return false;
     }
