@@ -88,6 +88,8 @@ StartRequest DecideStartArguments(const std::vector<std::string>& args)
         }
         if (arg < optionsEnd && arg->starts_with(kSiteOption)
             && (arg->size() == kSiteOption.size() || (*arg)[kSiteOption.size()] == '=')) {
+            // Each --site needs a name of its own: a bare last one is no repeat of the one before.
+            request.Site.reset();
             if (arg->size() > kSiteOption.size())
                 request.Site = arg->substr(kSiteOption.size() + 1);
             else if (arg + 1 < optionsEnd)

@@ -66,6 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentsCase{"site_without_history", {"--site", "A"}, Request::UsageError, std::nullopt},
         ArgumentsCase{"site_without_a_name", {"--history", "--site"}, Request::UsageError, std::nullopt},
         ArgumentsCase{"site_with_an_empty_name", {"--history", "--site="}, Request::UsageError, std::nullopt},
+        ArgumentsCase{"site_named_then_bare", {"--history", "--site", "A", "--site"}, Request::UsageError,
+                      std::nullopt},
         ArgumentsCase{"history_two_stores", {"--history", "a.sqlite", "b.sqlite"}, Request::UsageError, std::nullopt},
         ArgumentsCase{"history_help", {"--history", "--help"}, Request::Help, std::nullopt}),
     CaseName);
