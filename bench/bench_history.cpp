@@ -30,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 // POSIX
 #include <fcntl.h>
@@ -157,7 +158,8 @@ const std::string& reportStore()
         const bench::SeriesFiles series = bench::WriteSeriesFiles(bench::WorkFolder("ortin-bench-history") / "report", 1000, 200);
         std::vector<std::string> args = {"--store", freshStore("report.sqlite"), "add", "--site", "S"};
         args.insert(args.end(), series.Files.begin(), series.Files.end());
-        runHistory(args);
+        if (runHistory(args) != historycli::kExitOk)
+            throw std::runtime_error("the report's store could not be made");
         return args[1];
     }();
     return path;

@@ -164,8 +164,10 @@ void serverAdd(benchmark::State& state, int clients)
         state.PauseTiming();
         const std::string uri = freshDatabase("bench_add");
         // The schema made before the clients start, as on a server in use.
-        if (historycli::RunHistory({"--store", uri, "init"}, std::cin, std::cout, std::cerr) != 0)
+        if (historycli::RunHistory({"--store", uri, "init"}, std::cin, std::cout, std::cerr) != 0) {
             state.SkipWithError("init failed");
+            break;
+        }
         state.ResumeTiming();
         std::vector<pid_t> processes;
         for (int client = 0; client < clients; ++client)
@@ -192,7 +194,8 @@ const std::string& reportStore()
         const std::string file = (bench::WorkFolder("ortin-bench-server") / "report.sqlite").string();
         std::vector<std::string> args = {"--store", file, "add", "--site", "S"};
         args.insert(args.end(), files.begin(), files.end());
-        runHistory(args);
+        if (runHistory(args) != 0)
+            throw std::runtime_error("add failed");
         const std::string made = freshDatabase("bench_report");
         if (runHistory({"--store", file, "copy-store", "--to", made}) != 0)
             throw std::runtime_error("copy-store failed");
