@@ -13,11 +13,16 @@ namespace ortin::history {
 
 namespace {
 
+// The readout's key in the store: never empty, as an empty one would pass any later
+// readout for one already stored.
 std::string hexSha256(std::span<const std::uint8_t> bytes)
 {
     Sha256 hash;
     hash.add(bytes);
-    return hash.hex();
+    std::string hex = hash.hex();
+    if (hex.empty())
+        throw SqlError(SqlError::Kind::Failed, "SHA-256 не удалось вычислить");
+    return hex;
 }
 
 ArchiveRecord recordOf(SqlBytes bytes)
@@ -304,17 +309,16 @@ AddOutcome HistoryStore::add(const std::string& site, const std::string& fileNam
     db.lockSite(siteId);
 
     AddOutcome outcome;
+    if (QueryInteger(db, kReadoutOfSite, {siteId, sha256}) > 0) {
+        outcome.Outcome = AddOutcome::Kind::AlreadyStored;
+        transaction.commit();
+        return outcome;
+    }
     {
         const auto rows = db.query(kSitesWithFile, {sha256, siteId});
         while (rows->next())
             outcome.AlsoAt.emplace_back(rows->text(0));
         std::sort(outcome.AlsoAt.begin(), outcome.AlsoAt.end());
-    }
-    if (QueryInteger(db, kReadoutOfSite, {siteId, sha256}) > 0) {
-        outcome.Outcome = AddOutcome::Kind::AlreadyStored;
-        outcome.AlsoAt.clear();
-        transaction.commit();
-        return outcome;
     }
 
     Merger merger(db, siteId);
@@ -357,41 +361,61 @@ AddOutcome HistoryStore::add(const std::string& site, const std::string& fileNam
     return outcome;
 }
 
-std::vector<SiteSummary> HistoryStore::sites()
+namespace {
+
+// Every site's id and name, in the order of the names' bytes whatever collation the
+// database has.
+std::vector<SiteSummary> siteNames(SqlConnection& db)
 {
     std::vector<SiteSummary> sites;
-    {
-        const auto rows = connection_->query(kSites, {});
-        while (rows->next())
-            {
-            SiteSummary summary;
-            summary.Id = rows->integer(0);
-            summary.Name = rows->text(1);
-            sites.push_back(std::move(summary));
-        }
+    const auto rows = db.query(kSites, {});
+    while (rows->next()) {
+        SiteSummary summary;
+        summary.Id = rows->integer(0);
+        summary.Name = rows->text(1);
+        sites.push_back(std::move(summary));
     }
-    // Names in the order of their bytes, whatever collation the database has.
     std::sort(sites.begin(), sites.end(), [](const auto& a, const auto& b) { return a.Name < b.Name; });
-    for (auto& summary : sites) {
-        const auto counts = connection_->query(kSiteCounts, {summary.Id});
+    return sites;
+}
+
+// The counts and the first and last record's date-time of the site `summary` names.
+void summarize(SqlConnection& db, SiteSummary& summary)
+{
+    {
+        const auto counts = db.query(kSiteCounts, {summary.Id});
         if (counts->next()) {
             summary.Readouts = counts->integer(0);
             summary.Records = counts->integer(1);
             summary.Gaps = counts->integer(2);
         }
-        summary.Last = lastDateTimeBefore(*connection_, summary.Id, summary.Readouts + 1);
-        summary.First = firstDateTimeFrom(*connection_, summary.Id, 1);
     }
+    summary.Last = lastDateTimeBefore(db, summary.Id, summary.Readouts + 1);
+    summary.First = firstDateTimeFrom(db, summary.Id, 1);
+}
+
+}  // namespace
+
+std::vector<SiteSummary> HistoryStore::sites()
+{
+    std::vector<SiteSummary> sites = siteNames(*connection_);
+    for (auto& summary : sites)
+        summarize(*connection_, summary);
     return sites;
 }
 
 std::optional<SiteSummary> HistoryStore::site(const std::string& name)
 {
-    for (auto& summary : sites()) {
-        if (summary.Name == name)
-            return summary;
+    SiteSummary summary;
+    {
+        const auto rows = connection_->query(kSiteId, {name});
+        if (!rows->next())
+            return std::nullopt;
+        summary.Id = rows->integer(0);
+        summary.Name = name;
     }
-    return std::nullopt;
+    summarize(*connection_, summary);
+    return summary;
 }
 
 std::vector<ReadoutSummary> HistoryStore::readouts(std::int64_t siteId)
@@ -550,7 +574,7 @@ std::vector<VerifyFinding> HistoryStore::verify()
     for (auto& detail : db.integrityFindings())
         findings.push_back(VerifyFinding{VerifyFinding::Kind::Integrity, {}, 0, {}, std::move(detail)});
 
-    for (const auto& site : sites()) {
+    for (const auto& site : siteNames(db)) {
         std::vector<StoredReadout> stored;
         std::vector<ReadoutRing> rings;
         {
