@@ -563,10 +563,10 @@ void HistoryWindow::showSites(const std::vector<history::SiteSummary>& sites, co
     }
     emit sitesShown();
     if (chosen >= 0) {
+        // The selection was cleared above: selecting the row lists its site
+        // (SitesTableCurrentChange), also when it was the one shown.
         sitesTable_->selectRow(chosen);
         sitesTable_->setCurrentCell(chosen, 0);
-        if (site_ && site_->Name == *choose)
-            SitesTableCurrentChange();
     } else {
         site_.reset();
         model_->clear();
