@@ -10,4 +10,4 @@ tools/install-deps.sh tools/packages-build.txt
 build=${RUN_BUILD_DIR:-build-run}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORTIN_BUILD_TESTS=OFF -DORTIN_BUILD_BENCH=OFF
 cmake --build "$build" --parallel "$(nproc)" --target ortin4doc
-exec "$build/src/app/ortin4doc" "$@"
+exec "$build/src/programs/ortin4doc/ortin4doc" "$@"

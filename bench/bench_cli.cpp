@@ -256,7 +256,7 @@ void derived(const ortin::bench::FiguresReporter& figures)
 
 int main(int argc, char** argv)
 {
-    ortin::cli::SetUpProcess();
+    ortin::SetUpProcess();
     benchmark::Initialize(&argc, argv);
     std::printf("ortin4report over %zu archive files (whole-archive documents of 992 records), to a\n"
                 "discarded stream, %u threads; the C floor reads and writes the same files on as many\n"

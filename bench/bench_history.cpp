@@ -199,7 +199,7 @@ void reportFloor(benchmark::State& state)
             const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(select, 4));
             std::array<std::uint8_t, kRecordBytes> eight{};
             std::copy_n(bytes, kRecordBytes, eight.begin());
-            cli::AppendCsvRecordFields(csv, RingOffset::atByte(sqlite3_column_int64(select, 3)),
+            AppendCsvRecordFields(csv, RingOffset::atByte(sqlite3_column_int64(select, 3)),
                                        ArchiveRecord::fromBytes(eight));
             csv += "\r\n";
             if (csv.size() > (1 << 16)) {

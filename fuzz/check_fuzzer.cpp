@@ -57,10 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size != kFileBytes || !check.WriteOffsetInRange)
         Require(check.damaged(), "a wrong size or write position is damage");
 
-    const std::string text = cli::CheckSummaryText("/a/arhiv.dat", check);
+    const std::string text = CheckSummaryText("/a/arhiv.dat", check);
     Require(text.ends_with(check.damaged() ? "Итог: найдены повреждения\n" : "Итог: повреждений нет\n"),
             "the summary ends with its verdict");
-    const auto json = nlohmann::json::parse(cli::CheckJson("/a/arhiv.dat", check));
+    const auto json = nlohmann::json::parse(CheckJson("/a/arhiv.dat", check));
     Require(json.at("damaged") == check.damaged(), "json: the verdict");
     Require(json.at("file_bytes") == check.FileBytes, "json: the size");
     return 0;

@@ -66,17 +66,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     Require(slots.size() == kRingRecords, "every slot once");
 
-    const std::string text = cli::TextReport(document);
+    const std::string text = TextReport(document);
     Require(countOf(text, "\n") == kWholeArchiveReportLines, "the text report is 996 lines");
     Require(text == ReportText(document), "the text report is the window's report text");
 
-    const cli::EncodedText cp1251 = cli::ToCp1251(text);
+    const EncodedText cp1251 = ToCp1251(text);
     Require(cp1251.Replaced == 0, "every text of a report is in cp1251");
 
-    const std::string csv = cli::CsvDocument(document, "/a/arhiv.dat", false);
+    const std::string csv = CsvDocument(document, "/a/arhiv.dat", false);
     Require(countOf(csv, "\r\n") == kRingRecords + 1, "csv: a header and one row per record");
 
-    const std::string jsonText = cli::JsonDocument(document, "/a/arhiv.dat");
+    const std::string jsonText = JsonDocument(document, "/a/arhiv.dat");
     Require(countOf(jsonText, "{\"offset\":") == kRingRecords, "json: one object per record");
     // Parsing it back is the slow part: one input in eight (by its first byte) is parsed.
     if (size == 0 || data[0] % 8 != 0)

@@ -48,7 +48,7 @@ xdotool key --window "$window" F4  # the report panel
 click 600 324                    # But1, "Просмотр блока архива из таблицы"
 click 236 540                    # RichEdit1
 xdotool key --window "$window" ctrl+a ctrl+c
-"$build/src/cli/ortin4report" --block 1 "$archive" >"$work/expected.txt"
+"$build/src/programs/ortin4report/ortin4report" --block 1 "$archive" >"$work/expected.txt"
 copied_report_matches() {
   xclip -selection clipboard -o >"$work/copied.txt" 2>/dev/null &&
     cmp -s <(cat "$work/copied.txt"; echo) "$work/expected.txt"

@@ -90,7 +90,7 @@ cmp "$root/$sample" samples/sample.dat || fail "the packaged sample archive diff
 manual=$(zcat "$root/usr/share/man/man1/ortin4doc.1.gz")
 grep -q -F "/$sample" <<<"$manual" || fail "ortin4doc's manual page does not name the sample archive"
 grep -q -F 'ortin4samplegen' <<<"$manual" || fail "ortin4doc's manual page does not name ortin4samplegen"
-cmp <("$root/usr/bin/ortin4report" samples/sample.dat) <("$build/src/cli/ortin4report" samples/sample.dat) ||
+cmp <("$root/usr/bin/ortin4report" samples/sample.dat) <("$build/src/programs/ortin4report/ortin4report" samples/sample.dat) ||
   fail "ortin4report's report differs from the build tree's"
 "$root/usr/bin/ortin4samplegen" -o "$work/sample.dat"
 cmp "$work/sample.dat" samples/sample.dat || fail "ortin4samplegen no longer writes samples/sample.dat"
@@ -99,7 +99,7 @@ cmp "$work/sample.dat" samples/sample.dat || fail "ortin4samplegen no longer wri
 "$root/usr/bin/ortin4history" --store "$work/history.sqlite" add --site "Объект" samples/sample.dat >/dev/null ||
   fail "ortin4history add"
 cmp <("$root/usr/bin/ortin4history" --store "$work/history.sqlite" report --site "Объект") \
-  <("$build/src/history_cli/ortin4history" --store "$work/history.sqlite" report --site "Объект") ||
+  <("$build/src/programs/ortin4history/ortin4history" --store "$work/history.sqlite" report --site "Объект") ||
   fail "ortin4history's report differs from the build tree's"
 
 # The completion offers every option that --help lists, and the values of --format.

@@ -13,13 +13,13 @@ cmake --build "$build" --target ortin4doc ortin4history ortin4samplegen
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$build/tools/samplegen/ortin4samplegen" --series 12 --every 24 -o "$work/series/"
-"$build/src/history_cli/ortin4history" --store "$work/history.sqlite" add --site "Котельная-1" "$work"/series/*.dat >/dev/null
+"$build/src/programs/ortin4history/ortin4history" --store "$work/history.sqlite" add --site "Котельная-1" "$work"/series/*.dat >/dev/null
 
 cat >"$work/shoot.sh" <<SHOOT
 #!/usr/bin/env bash
 set -euo pipefail
 export XDG_CONFIG_HOME="$work/config"
-"$build/src/app/ortin4doc" --history --site "Котельная-1" "$work/history.sqlite" &
+"$build/src/programs/ortin4doc/ortin4doc" --history --site "Котельная-1" "$work/history.sqlite" &
 app=\$!
 window=\$(timeout 60 xdotool search --sync --onlyvisible --name 'История объектов ОРТИН-4' | head -1)
 sleep 2

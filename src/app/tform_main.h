@@ -7,7 +7,7 @@
 //   tform_main_selection.cpp  entry-number and date selection, the input-error signal
 //   tform_main_report.cpp     the report panel and its two compositions
 //   tform_main_print.cpp      printing the report
-//   tform_main_start.cpp      the archive file named on the command line
+//   tform_main_start.cpp      the archive file named on the command line, the window as ortin4doc starts it
 //   tform_main_keys.cpp       the keys the controls answer themselves (Tab, Enter, Alt+Down)
 //
 // A handler that cannot go on shows the standard error box itself, from the outcome
@@ -23,6 +23,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 class QLineEdit;
@@ -152,5 +153,10 @@ private:
     QPointer<QWidget> calendarPopup_;
     QDate dateAtCalendarOpen_;
 };
+
+// Shows the main window as the program starts it; with `file` (the name given on the
+// command line), that archive file is chosen first, as TForm_main::ChooseStartFile
+// says: a refused name shows its warning box over the shown window.
+void ShowStartWindow(TForm_main& window, const std::optional<std::string>& file);
 
 }  // namespace ortin

@@ -25,4 +25,11 @@ void TForm_main::ChooseStartFile(const std::string& path)
     ShowFileNameWarning();
 }
 
+void ShowStartWindow(TForm_main& window, const std::optional<std::string>& file)
+{
+    window.show();
+    if (file)
+        window.ChooseStartFile(*file);
+}
+
 }  // namespace ortin

@@ -6,9 +6,6 @@ namespace ortin::cli {
 
 namespace {
 
-constexpr char kFirstPrintable = 0x20;
-constexpr char kDelete = 0x7F;
-constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 constexpr std::string_view kPreviousReadout = "прежнее считывание (--since): ";
 constexpr std::string_view kFileList = "список файлов (--files-from)";
 
@@ -33,72 +30,6 @@ std::string targetName(const std::string& target)
 }
 
 }  // namespace
-
-std::string ShownPath(std::string_view path)
-{
-    std::string shown;
-    shown.reserve(path.size());
-    for (const char c : path) {
-        if (c >= kFirstPrintable && c != kDelete) {
-            shown += c;
-        } else if (c == '\n') {
-            shown += "\\n";
-        } else if (c == '\r') {
-            shown += "\\r";
-        } else if (c == '\t') {
-            shown += "\\t";
-        } else if (static_cast<unsigned char>(c) < 0x80) {
-            shown += "\\x";
-            shown += kHexDigits[static_cast<unsigned char>(c) >> 4];
-            shown += kHexDigits[static_cast<unsigned char>(c) & 0xF];
-        } else {
-            shown += c;  // a byte of a multi-byte character
-        }
-    }
-    return shown;
-}
-
-std::string_view FailureReasonText(FileFailure reason)
-{
-    switch (reason) {
-    case FileFailure::NotFound:
-        return "нет такого файла";
-    case FileFailure::IsDirectory:
-        return "это каталог";
-    case FileFailure::NotRegular:
-        return "не обычный файл";
-    case FileFailure::NoPermission:
-        return "нет прав на чтение";
-    case FileFailure::ReadError:
-        return "ошибка чтения";
-    case FileFailure::None:
-        break;
-    }
-    return {};
-}
-
-std::string_view WriteFailureText(WriteFailure reason)
-{
-    switch (reason) {
-    case WriteFailure::DiskFull:
-        return "диск заполнен";
-    case WriteFailure::NoPermission:
-        return "нет прав на запись";
-    case WriteFailure::NoFolder:
-        return "нет такой папки";
-    case WriteFailure::IsFolder:
-        return "это папка";
-    case WriteFailure::NotAFolder:
-        return "на пути файл, а не папка";
-    case WriteFailure::ClosedPipe:
-        return "канал закрыт";
-    case WriteFailure::Other:
-        return "ошибка записи";
-    case WriteFailure::None:
-        break;
-    }
-    return {};
-}
 
 std::string FileFailureLine(const std::string& typed, ViewMessage message, FileFailure reason)
 {

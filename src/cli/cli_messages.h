@@ -4,8 +4,10 @@
 // the window's own message where there is one, with the reason after it:
 // "ortin4report: PATH: message: reason".
 
+#include "failure_texts.h"
 #include "file_access.h"
 #include "output_file.h"
+#include "shown_path.h"
 #include "view_messages.h"
 
 // Std
@@ -18,19 +20,6 @@ namespace ortin::cli {
 inline constexpr std::string_view kProgramPrefix = "ortin4report: ";
 // The name of standard input and output on the command line.
 inline constexpr std::string_view kStandardStream = "-";
-
-// `path` as the captions and the messages show it: each control character (below
-// 0x20, and 0x7F) as "\n", "\r", "\t" or "\xHH", so that a name holding a line
-// break stays on its line; everything else as it is.
-std::string ShownPath(std::string_view path);
-
-// "нет такого файла", "это каталог", "не обычный файл", "нет прав на чтение",
-// "ошибка чтения"; empty for None.
-std::string_view FailureReasonText(FileFailure reason);
-
-// "диск заполнен", "нет прав на запись", "нет такой папки", "это папка", "на пути
-// файл, а не папка", "канал закрыт", "ошибка записи"; empty for None.
-std::string_view WriteFailureText(WriteFailure reason);
 
 // "ortin4report: a.dat: Архив не удается открыть: нет такого файла"; without the
 // reason when it is None.

@@ -219,38 +219,6 @@ Fault readInputs(TypedOptions& typed, CliOptions& options)
 
 }  // namespace
 
-std::optional<OutputFormat> OutputFormatNamed(std::string_view name)
-{
-    const std::string word = LowerAscii(name);
-    if (word == "text")
-        return OutputFormat::Text;
-    if (word == "csv")
-        return OutputFormat::Csv;
-    if (word == "json")
-        return OutputFormat::Json;
-    return std::nullopt;
-}
-
-std::optional<OutputEncoding> OutputEncodingNamed(std::string_view name)
-{
-    const std::string word = LowerAscii(name);
-    if (word == "utf-8" || word == "utf8")
-        return OutputEncoding::Utf8;
-    if (word == "cp1251" || word == "windows-1251")
-        return OutputEncoding::Cp1251;
-    return std::nullopt;
-}
-
-std::string FormatError(std::string_view typed)
-{
-    return "--format: допустимы text, csv и json, а не «" + std::string(typed) + "»";
-}
-
-std::string EncodingError(std::string_view typed)
-{
-    return "--encoding: допустимы utf-8 и cp1251, а не «" + std::string(typed) + "»";
-}
-
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
 {
     if (given(args, {"-h", "--help"}))

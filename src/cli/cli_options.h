@@ -2,6 +2,9 @@
 // The command line of ortin4report: what the user asked for, read and checked.
 // Every message is Russian; the caller prints it with the short help and exits 2.
 
+#include "output_formats.h"
+
+// Std
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,9 +21,6 @@ enum class Selection {
     Since,         // --since PREVIOUS.dat: the records added since an earlier readout
     Check,         // --check: the integrity summary (text or json)
 };
-
-enum class OutputFormat { Text, Csv, Json };
-enum class OutputEncoding { Utf8, Cp1251 };
 
 struct CliOptions {
     // As given, in order; "-" is standard input. Empty only when FilesFrom is given.
@@ -57,14 +57,6 @@ struct ParsedCommandLine {
 // (a backslash before a closing quote, "D:\out\", leaves one there).
 // Whether -o names a folder is not decided here (see output_sink.h).
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
-
-// The format --format names: text, csv or json, in any case; none for another word. And
-// the encoding --encoding names: utf-8 (utf8) or cp1251 (windows-1251), in any case.
-// The messages for a word that names none. ortin4history reads its options by these too.
-std::optional<OutputFormat> OutputFormatNamed(std::string_view name);
-std::optional<OutputEncoding> OutputEncodingNamed(std::string_view name);
-std::string FormatError(std::string_view typed);
-std::string EncodingError(std::string_view typed);
 
 // The full Russian help (--help; on Windows with Windows examples) and the short one
 // printed after a usage error.

@@ -130,7 +130,7 @@ private:
     void updateActions();
     QString siteName() const;
     // Runs the report of what the table lists in `format`, then `done` with its text.
-    void composeReport(historycli::Format format, std::function<void(std::string)> done);
+    void composeReport(OutputFormat format, std::function<void(std::string)> done);
 
     StoreThread* thread_ = nullptr;
     history::StoreLocation location_;

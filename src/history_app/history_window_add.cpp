@@ -92,7 +92,7 @@ void HistoryWindow::addReadouts(const QStringList& files)
             const auto total = static_cast<int>(paths.size());
             auto opened = OpenWindowStore(session.Location, history::StoreAccess::Write, password);
             if (!opened.Store) {
-                tally.StoreFailure = historycli::StoreFailureText(opened.Failure, opened.Reason);
+                tally.StoreFailure = history::StoreFailureText(opened.Failure, opened.Reason);
                 tally.NotTried = total;
                 return tally;
             }
@@ -113,7 +113,7 @@ void HistoryWindow::addReadouts(const QStringList& files)
                     }, Qt::QueuedConnection);
                 }
                 const std::string name = shownName.toStdString();
-                const historycli::ReadoutInput input = historycli::ReadReadout(path, noInput);
+                const history::ReadoutInput input = history::ReadReadout(path, noInput);
                 if (input.Refusal) {
                     tally.Refused.emplace_back(name, *input.Refusal);
                     continue;
@@ -124,10 +124,10 @@ void HistoryWindow::addReadouts(const QStringList& files)
                     const history::AddOutcome outcome = opened.Store->add(siteName, name, input.Bytes, addedAt);
                     tally.count(outcome);
                     for (const auto& other : outcome.AlsoAt)
-                        tally.Warnings.emplace_back(name, historycli::AlsoAtText(other));
+                        tally.Warnings.emplace_back(name, history::AlsoAtText(other));
                 } catch (const history::SqlError& error) {
                     // The readout's transaction was rolled back: nothing of it is stored.
-                    tally.StoreFailure = historycli::StoreErrorText(error);
+                    tally.StoreFailure = history::StoreErrorText(error);
                     tally.NotTried = total - index;
                     break;
                 }

@@ -7,8 +7,8 @@
 #include "qt_text.h"
 #include "report_print_dialog.h"
 
+#include "failure_texts.h"
 #include "history_outputs.h"
-#include "cli_messages.h"
 #include "output_file.h"
 
 #include <QFileDialog>
@@ -28,24 +28,24 @@ QString jobTitle(const QString& site)
 
 // A csv written, or why not.
 struct CsvWritten {
-    cli::WriteFailure Failure = cli::WriteFailure::None;
+    WriteFailure Failure = WriteFailure::None;
 };
 
 }  // namespace
 
-void HistoryWindow::composeReport(historycli::Format format, std::function<void(std::string)> done)
+void HistoryWindow::composeReport(OutputFormat format, std::function<void(std::string)> done)
 {
     if (!site_)
         return;
     const history::SiteSummary site = *site_;
-    const historycli::HistoryOptions options = historyview::ReportOptions(filter_, format);
+    const history::HistoryReportOptions options = historyview::ReportOptions(filter_, format);
     thread_->run(
         [site, options](StoreSession& session) {
             std::string text;
             if (!session.Store)
                 return text;
             history::Transaction read(session.Store->connection(), history::Transaction::Kind::Read);
-            historycli::WriteHistoryReport(*session.Store, site, options, [&text](std::string_view piece) {
+            history::WriteHistoryReport(*session.Store, site, options, [&text](std::string_view piece) {
                 text += piece;
                 return true;
             });
@@ -58,7 +58,7 @@ void HistoryWindow::composeReport(historycli::Format format, std::function<void(
 void HistoryWindow::AReportClick()
 {
     const QString site = siteName();
-    composeReport(historycli::Format::Text, [this, site](std::string text) {
+    composeReport(OutputFormat::Text, [this, site](std::string text) {
         if (report_ == nullptr) {
             report_ = new HistoryReportDialog(this);
             connect(report_, &HistoryReportDialog::printAsked, this, [this] {
@@ -82,7 +82,7 @@ void HistoryWindow::AReportClick()
 void HistoryWindow::APrintClick()
 {
     const QString site = siteName();
-    composeReport(historycli::Format::Text, [this, site](std::string text) {
+    composeReport(OutputFormat::Text, [this, site](std::string text) {
         if (!text.empty() && text.back() == '\n')
             text.pop_back();
         QTextDocument document;
@@ -112,27 +112,27 @@ void HistoryWindow::AExportCsvClick()
         return;
     const QString path = dialog.selectedFiles().first();
     const history::SiteSummary site = *site_;
-    const historycli::HistoryOptions options = historyview::ReportOptions(filter_, historycli::Format::Csv);
+    const history::HistoryReportOptions options = historyview::ReportOptions(filter_, OutputFormat::Csv);
     const std::string target = CorePathOf(path);
     thread_->run(
         [site, options, target](StoreSession& session) {
             CsvWritten written;
-            cli::OutputFile file = cli::OutputFile::create(target);
+            OutputFile file = OutputFile::create(target);
             written.Failure = file.failure();
-            if (written.Failure != cli::WriteFailure::None || !session.Store)
+            if (written.Failure != WriteFailure::None || !session.Store)
                 return written;
             history::Transaction read(session.Store->connection(), history::Transaction::Kind::Read);
-            historycli::WriteHistoryReport(*session.Store, site, options, [&](std::string_view piece) {
+            history::WriteHistoryReport(*session.Store, site, options, [&](std::string_view piece) {
                 written.Failure = file.write(piece);
-                return written.Failure == cli::WriteFailure::None;
+                return written.Failure == WriteFailure::None;
             });
             read.commit();
             return written;
         },
         [this, path](CsvWritten written) {
-            if (written.Failure != cli::WriteFailure::None) {
+            if (written.Failure != WriteFailure::None) {
                 ShowErrorBox(this, QStringLiteral("Файл %1 не удается записать: %2")
-                                       .arg(path, ToQString(cli::WriteFailureText(written.Failure))));
+                                       .arg(path, ToQString(WriteFailureText(written.Failure))));
                 return;
             }
             statusBar()->showMessage(QStringLiteral("Записан файл %1").arg(path));

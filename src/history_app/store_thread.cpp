@@ -35,7 +35,7 @@ bool WantsPassword(const history::OpenedStore& opened)
 std::string StoreThread::FailureText(const std::exception& error)
 {
     if (const auto* store = dynamic_cast<const history::SqlError*>(&error))
-        return historycli::StoreErrorText(*store);
+        return history::StoreErrorText(*store);
     return error.what();
 }
 

@@ -318,13 +318,13 @@ ParsedHistoryLine ParseHistoryCommandLine(const std::vector<std::string>& args)
     if (std::count(options.Files.begin(), options.Files.end(), "-") > 1)
         return usageError("стандартный ввод («-») можно прочитать только один раз");
 
-    const auto formatNamed = cli::OutputFormatNamed(format);
+    const auto formatNamed = OutputFormatNamed(format);
     if (!formatNamed)
-        return usageError(cli::FormatError(format));
+        return usageError(FormatError(format));
     options.OutputFormat = *formatNamed;
-    const auto encodingNamed = cli::OutputEncodingNamed(encoding);
+    const auto encodingNamed = OutputEncodingNamed(encoding);
     if (!encodingNamed)
-        return usageError(cli::EncodingError(encoding));
+        return usageError(EncodingError(encoding));
     options.OutputEncoding = *encodingNamed;
     if (options.OutputFormat == Format::Json && options.OutputEncoding != Encoding::Utf8)
         return usageError("json всегда пишется в кодировке utf-8, --encoding cp1251 с ним не сочетается");

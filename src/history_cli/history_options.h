@@ -2,8 +2,8 @@
 // The command line of ortin4history: a subcommand and its options, read and checked.
 // Every message is Russian; the caller prints it with the short help and exits 2.
 
-#include "cli_options.h"
 #include "history_store.h"
+#include "output_formats.h"
 
 // Std
 #include <cstdint>
@@ -16,8 +16,8 @@ namespace ortin::historycli {
 
 enum class Command { Add, Sites, Readouts, Report, Export, Verify, Init, CopyStore };
 // The outputs' forms and encodings, as ortin4report names them.
-using Format = cli::OutputFormat;
-using Encoding = cli::OutputEncoding;
+using Format = OutputFormat;
+using Encoding = OutputEncoding;
 
 struct HistoryOptions {
     Command What = Command::Sites;

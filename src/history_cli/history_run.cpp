@@ -1,15 +1,14 @@
 #include "history_run.h"
 
-#include "history_messages.h"
-#include "history_outputs.h"
-
-#include "cli_messages.h"
-#include "output_file.h"
-
 // lib
 #include "archive_file.h"
+#include "failure_texts.h"
 #include "file_access.h"
+#include "history_messages.h"
+#include "history_outputs.h"
+#include "output_file.h"
 #include "output_formats.h"
+#include "shown_path.h"
 #include "record_texts.h"
 #include "sha256.h"
 #include "store_open.h"
@@ -33,9 +32,23 @@ namespace {
 
 namespace fs = std::filesystem;
 using history::AddOutcome;
+using history::AddedText;
+using history::AlsoAtText;
+using history::HistoryReportOptions;
 using history::HistoryStore;
 using history::OpenFailure;
+using history::ReadoutInput;
+using history::ReadoutsCsv;
+using history::ReadoutsJson;
+using history::ReadoutsText;
+using history::ReadReadout;
+using history::SitesCsv;
+using history::SitesJson;
+using history::SitesText;
 using history::StoreAccess;
+using history::StoreErrorText;
+using history::StoreFailureText;
+using history::WriteHistoryReport;
 
 constexpr std::string_view kPrefix = "ortin4history: ";
 constexpr std::string_view kStandardStream = "-";
@@ -45,11 +58,22 @@ constexpr std::string_view kStandardStream = "-";
 std::string line(std::string_view subject, std::string_view message)
 {
     std::string text(kPrefix);
-    text += cli::ShownPath(subject);
+    text += ShownPath(subject);
     text += ": ";
     text += message;
     text += '\n';
     return text;
+}
+
+// What the report lists, as the command line asks.
+HistoryReportOptions reportOptions(const HistoryOptions& options)
+{
+    HistoryReportOptions report;
+    report.Format = options.OutputFormat;
+    report.Filter = options.Filter;
+    report.FromText = options.FromText;
+    report.ToText = options.ToText;
+    return report;
 }
 
 std::string utcNow()
@@ -117,17 +141,17 @@ private:
     // The end of a run whose output `target` ("-": standard output) could not be
     // written: a message and status 5, but a closed standard output is its reader having
     // finished, which ends the run quietly with the status it has so far.
-    int outputFailed(std::string_view target, cli::WriteFailure failure, int statusSoFar = kExitOk)
+    int outputFailed(std::string_view target, WriteFailure failure, int statusSoFar = kExitOk)
     {
-        if (target == kStandardStream && failure == cli::WriteFailure::ClosedPipe)
+        if (target == kStandardStream && failure == WriteFailure::ClosedPipe)
             return statusSoFar;
         err_ << line(target == kStandardStream ? "стандартный вывод" : target,
-                     "не удается записать: " + std::string(cli::WriteFailureText(failure)));
+                     "не удается записать: " + std::string(WriteFailureText(failure)));
         return kExitWriteFailed;
     }
     int standardOutputFailed(int statusSoFar = kExitOk)
     {
-        return outputFailed(kStandardStream, cli::WriteFailureOf(out_), statusSoFar);
+        return outputFailed(kStandardStream, WriteFailureOf(out_), statusSoFar);
     }
 
     int add()
@@ -153,7 +177,7 @@ private:
             for (const auto& other : outcome.AlsoAt)
                 err_ << line(typed, AlsoAtText(other));
             // Each line goes out as its readout is stored, so a watcher sees the progress.
-            if (!emit(cli::ShownPath(typed) + ": " + AddedText(outcome, options_.Site) + "\n") || !out_.flush())
+            if (!emit(ShownPath(typed) + ": " + AddedText(outcome, options_.Site) + "\n") || !out_.flush())
                 return standardOutputFailed(status);
         }
         return status;
@@ -214,23 +238,23 @@ private:
         const auto site = findSite();
         if (!site)
             return kExitNoSuchSite;
-        std::optional<cli::OutputFile> file;
+        std::optional<OutputFile> file;
         std::string target(kStandardStream);
         if (options_.Output && *options_.Output != kStandardStream) {
             target = *options_.Output;
-            file.emplace(cli::OutputFile::create(target));
-            if (file->failure() != cli::WriteFailure::None)
+            file.emplace(OutputFile::create(target));
+            if (file->failure() != WriteFailure::None)
                 return outputFailed(target, file->failure());
         }
         const auto put = [&](std::string_view bytes) {
-            return file ? file->write(bytes) == cli::WriteFailure::None : emit(bytes);
+            return file ? file->write(bytes) == WriteFailure::None : emit(bytes);
         };
         const bool cp1251 = options_.OutputEncoding == Encoding::Cp1251;
         std::size_t replaced = 0;
-        const bool written = WriteHistoryReport(*store_, *site, options_, [&](std::string_view piece) {
+        const bool written = WriteHistoryReport(*store_, *site, reportOptions(options_), [&](std::string_view piece) {
             if (!cp1251)
                 return put(piece);
-            const auto encoded = cli::ToCp1251(piece);
+            const auto encoded = ToCp1251(piece);
             replaced += encoded.Replaced;
             return put(encoded.Bytes);
         });
@@ -274,10 +298,10 @@ private:
                         }
                     });
                 } catch (const TargetFailed& failed) {
-                    err_ << line(targetName, "объект «" + cli::ShownPath(site.Name) + "» не скопирован: " + StoreErrorText(failed.Error));
+                    err_ << line(targetName, "объект «" + ShownPath(site.Name) + "» не скопирован: " + StoreErrorText(failed.Error));
                     return kExitStoreFailed;
                 }
-                std::string text = "Объект «" + cli::ShownPath(site.Name) + "»: считываний скопировано: " + std::to_string(copied);
+                std::string text = "Объект «" + ShownPath(site.Name) + "»: считываний скопировано: " + std::to_string(copied);
                 if (present > 0)
                     text += ", уже были в хранилище: " + std::to_string(present);
                 if (!emit(text + "\n") || !out_.flush())
@@ -310,8 +334,8 @@ private:
             std::map<std::string, std::string> Readouts;  // by site
             std::map<std::string, std::string> Reports;   // SHA-256 of the csv report, by site
         };
-        HistoryOptions csv;
-        csv.OutputFormat = Format::Csv;
+        HistoryReportOptions csv;
+        csv.Format = Format::Csv;
         const auto said = [&](HistoryStore& store) {
             Said what;
             history::Transaction read(store.connection(), history::Transaction::Kind::Read);
@@ -362,7 +386,7 @@ private:
         fs::create_directories(folder, error);
         if (error && !fs::is_directory(folder)) {
             err_ << line(*options_.Output, "не удается создать папку: "
-                                               + std::string(cli::WriteFailureText(cli::WriteFailureOf(error))));
+                                               + std::string(WriteFailureText(WriteFailureOf(error))));
             return kExitWriteFailed;
         }
         const auto readouts = store_->readouts(site->Id);
@@ -376,11 +400,11 @@ private:
             if (status != kExitOk)
                 return;
             const std::string path = Utf8OfPath(folder / PathFromUtf8(names[index++]));
-            cli::OutputFile file = cli::OutputFile::create(path);
-            const auto failure = file.failure() != cli::WriteFailure::None
+            OutputFile file = OutputFile::create(path);
+            const auto failure = file.failure() != WriteFailure::None
                 ? file.failure()
                 : file.write({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
-            if (failure != cli::WriteFailure::None)
+            if (failure != WriteFailure::None)
                 status = outputFailed(path, failure);
         });
         read.commit();
@@ -473,10 +497,10 @@ int runParsed(const std::vector<std::string>& args, std::istream& in, std::ostre
         out << (parsed.Outcome == ParsedHistoryLine::Kind::Help ? std::string(HistoryHelpText())
                                                                 : HistoryVersionText() + "\n");
         out.flush();
-        if (out || cli::WriteFailureOf(out) == cli::WriteFailure::ClosedPipe)
+        if (out || WriteFailureOf(out) == WriteFailure::ClosedPipe)
             return kExitOk;
         err << kPrefix << "стандартный вывод: не удается записать: "
-            << cli::WriteFailureText(cli::WriteFailureOf(out)) << '\n';
+            << WriteFailureText(WriteFailureOf(out)) << '\n';
         return kExitWriteFailed;
     }
     case ParsedHistoryLine::Kind::UsageError:
@@ -491,7 +515,7 @@ int runParsed(const std::vector<std::string>& args, std::istream& in, std::ostre
 // Passes text on with every secret in it replaced by "***": a line at a time, and a
 // long line (a json report is one) in pieces that keep back what could be the start
 // of a secret.
-class HidingBuffer : public cli::ForwardingBuffer {
+class HidingBuffer : public ForwardingBuffer {
 public:
     HidingBuffer(std::ostream& to, std::vector<std::string> secrets) : to_(to), secrets_(std::move(secrets))
     {
@@ -569,7 +593,7 @@ int RunHistory(const std::vector<std::string>& args, std::istream& in, std::ostr
     hiddenErr.flush();
     hiddenOut.flush();
     // A reader that has gone ends the run quietly, as without the hiding.
-    if (hiddenOut || cli::WriteFailureOf(hiddenOut) == cli::WriteFailure::ClosedPipe)
+    if (hiddenOut || WriteFailureOf(hiddenOut) == WriteFailure::ClosedPipe)
         return status;
     return kExitWriteFailed;
 }

@@ -2,16 +2,16 @@
 
 #include "history_outputs.h"
 
-#include "cli_messages.h"
-
 // lib
 #include "archive_file.h"
+#include "failure_texts.h"
 #include "file_access.h"
+#include "shown_path.h"
 
 // Std
 #include <span>
 
-namespace ortin::historycli {
+namespace ortin::history {
 
 namespace {
 
@@ -42,7 +42,7 @@ ReadoutInput ReadReadout(const std::string& typed, std::istream& in)
     }
     input.Bytes.resize(got);
     if (failure != FileFailure::None)
-        input.Refusal = std::string("Архив не удается открыть: ") + std::string(cli::FailureReasonText(failure));
+        input.Refusal = std::string("Архив не удается открыть: ") + std::string(FailureReasonText(failure));
     else if (got == 0)
         input.Refusal = "файл пуст: в нем нет ни одного байта";
     else if (got > kMaxReadoutBytes)
@@ -63,7 +63,7 @@ std::string AddedText(const history::AddOutcome& outcome, const std::string& sit
     std::string text;
     switch (outcome.Outcome) {
     case Kind::First:
-        text = "первое считывание объекта «" + cli::ShownPath(site) + "», записей: " + std::to_string(outcome.NewRecords);
+        text = "первое считывание объекта «" + ShownPath(site) + "», записей: " + std::to_string(outcome.NewRecords);
         break;
     case Kind::Continues:
         text = "новых записей: " + std::to_string(outcome.NewRecords);
@@ -75,7 +75,7 @@ std::string AddedText(const history::AddOutcome& outcome, const std::string& sit
         text = "записей: " + std::to_string(outcome.NewRecords) + "; " + GapText(outcome.GapFrom, outcome.GapTo);
         break;
     case Kind::AlreadyStored:
-        return "уже в хранилище: это считывание объекта «" + cli::ShownPath(site) + "» уже сохранено";
+        return "уже в хранилище: это считывание объекта «" + ShownPath(site) + "» уже сохранено";
     }
     if (outcome.BeforeLater)
         text += " (снято раньше сохраненных считываний и поставлено перед ними)";
@@ -84,7 +84,7 @@ std::string AddedText(const history::AddOutcome& outcome, const std::string& sit
 
 std::string AlsoAtText(const std::string& otherSite)
 {
-    return "предупреждение: этот файл уже сохранен у объекта «" + cli::ShownPath(otherSite) + "»";
+    return "предупреждение: этот файл уже сохранен у объекта «" + ShownPath(otherSite) + "»";
 }
 
 std::string StoreFailureText(history::OpenFailure failure, const std::string& reason)
@@ -133,4 +133,4 @@ std::string StoreErrorText(const history::SqlError& error)
     return std::string("ошибка хранилища: ") + error.what();
 }
 
-}  // namespace ortin::historycli
+}  // namespace ortin::history

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace ortin::historycli {
+namespace ortin::history {
 
 // The largest readout add takes: an archive file is 7,940 bytes; a file many times
 // that is not a readout of the device.
@@ -48,4 +48,4 @@ std::string StoreFailureText(history::OpenFailure failure, const std::string& re
 // хранилища потеряна: ...", ...
 std::string StoreErrorText(const history::SqlError& error);
 
-}  // namespace ortin::historycli
+}  // namespace ortin::history

@@ -1,9 +1,10 @@
 #include "history_outputs.h"
 
-#include "cli_messages.h"
+// lib
 #include "output_formats.h"
 #include "record_texts.h"
 #include "report_text.h"
+#include "shown_path.h"
 #include "table_texts.h"
 
 // Std
@@ -12,7 +13,7 @@
 #include <limits>
 #include <memory>
 
-namespace ortin::historycli {
+namespace ortin::history {
 
 namespace {
 
@@ -50,19 +51,19 @@ void appendJsonIso(std::string& json, const std::optional<ArchiveRecord>& record
 {
     std::string iso;
     if (record && AppendIsoDateTime(iso, *record))
-        cli::AppendJsonString(json, iso);
+        AppendJsonString(json, iso);
     else
         json += kJsonNull;
 }
 
-std::string csvField(std::string_view text) { return cli::CsvField(cli::ValidUtf8(text)); }
+std::string csvField(std::string_view text) { return CsvField(ValidUtf8(text)); }
 
 void appendJsonPair(std::string& json, std::string_view key, std::string_view text)
 {
     json += '"';
     json += key;
     json += "\":";
-    cli::AppendJsonString(json, text);
+    AppendJsonString(json, text);
 }
 
 void appendJsonNumber(std::string& json, std::string_view key, std::int64_t value)
@@ -80,9 +81,9 @@ std::optional<std::int64_t> dayOf(const std::optional<ArchiveRecord>& record)
 
 }  // namespace
 
-std::string HistoryCaption(const std::string& site, const HistoryOptions& options)
+std::string HistoryCaption(const std::string& site, const HistoryReportOptions& options)
 {
-    std::string caption = "История объекта " + cli::ShownPath(site);
+    std::string caption = "История объекта " + ShownPath(site);
     if (!options.FromText.empty())
         caption += "  с " + options.FromText;
     if (!options.ToText.empty())
@@ -113,21 +114,21 @@ bool GapInRange(const HistoryGap& gap, const history::HistoryFilter& filter)
     return true;
 }
 
-HistoryReportWriter::HistoryReportWriter(Format format, std::string site, std::string caption,
+HistoryReportWriter::HistoryReportWriter(OutputFormat format, std::string site, std::string caption,
                                          std::map<std::int64_t, std::string> archives, std::vector<HistoryGap> gaps,
                                          OutputPiece out)
     : format_(format), site_(std::move(site)), siteField_(csvField(site_)), archives_(std::move(archives)),
       gaps_(std::move(gaps)), out_(std::move(out))
 {
     switch (format_) {
-    case Format::Text:
+    case OutputFormat::Text:
         text_.emplace(caption, TableHeaderCells());
         break;
-    case Format::Csv:
+    case OutputFormat::Csv:
         buffer_ += kReportCsvHeader;
         buffer_ += kCrLf;
         break;
-    case Format::Json:
+    case OutputFormat::Json:
         buffer_ += '{';
         appendJsonPair(buffer_, "site", site_);
         buffer_ += ',';
@@ -157,10 +158,10 @@ const std::string& HistoryReportWriter::archive(std::int64_t readout)
 void HistoryReportWriter::writeGap(const HistoryGap& gap)
 {
     switch (format_) {
-    case Format::Text:
+    case OutputFormat::Text:
         text_->line("-- " + GapText(gap.From, gap.To) + " --");
         break;
-    case Format::Csv:
+    case OutputFormat::Csv:
         buffer_ += siteField_;
         buffer_ += ",,";
         appendNumber(buffer_, gap.Readout);
@@ -174,7 +175,7 @@ void HistoryReportWriter::writeGap(const HistoryGap& gap)
         appendIso(buffer_, gap.To, kOpenEnd);
         buffer_ += kCrLf;
         break;
-    case Format::Json:
+    case OutputFormat::Json:
         break;  // the gaps follow the records as a list of their own
     }
 }
@@ -192,10 +193,10 @@ bool HistoryReportWriter::record(const HistoryRecord& record)
         return false;
     gapsDownTo(record.Seq);
     switch (format_) {
-    case Format::Text:
+    case OutputFormat::Text:
         text_->record(record.Record);
         break;
-    case Format::Csv:
+    case OutputFormat::Csv:
         buffer_ += siteField_;
         buffer_ += ',';
         appendNumber(buffer_, record.Seq);
@@ -204,10 +205,10 @@ bool HistoryReportWriter::record(const HistoryRecord& record)
         buffer_ += ',';
         buffer_ += archiveField(record.Readout);
         buffer_ += ',';
-        cli::AppendCsvRecordFields(buffer_, record.Slot, record.Record);
+        AppendCsvRecordFields(buffer_, record.Slot, record.Record);
         buffer_ += kCrLf;
         break;
-    case Format::Json:
+    case OutputFormat::Json:
         buffer_ += firstRecord_ ? "{" : ",{";
         appendJsonNumber(buffer_, "seq", record.Seq);
         buffer_ += ',';
@@ -215,7 +216,7 @@ bool HistoryReportWriter::record(const HistoryRecord& record)
         buffer_ += ',';
         appendJsonPair(buffer_, "archive", archive(record.Readout));
         buffer_ += ',';
-        cli::AppendJsonRecordFields(buffer_, record.Slot, record.Record);
+        AppendJsonRecordFields(buffer_, record.Slot, record.Record);
         buffer_ += '}';
         break;
     }
@@ -245,7 +246,7 @@ bool HistoryReportWriter::finish()
     if (failed_)
         return false;
     gapsDownTo(std::numeric_limits<std::int64_t>::min());
-    if (format_ == Format::Json) {
+    if (format_ == OutputFormat::Json) {
         buffer_ += "],\"gaps\":[";
         bool first = true;
         for (const auto& gap : gaps_) {
@@ -265,8 +266,8 @@ bool HistoryReportWriter::finish()
     return flush();
 }
 
-bool WriteHistoryReport(history::HistoryStore& store, const history::SiteSummary& site, const HistoryOptions& options,
-                        OutputPiece out)
+bool WriteHistoryReport(history::HistoryStore& store, const history::SiteSummary& site,
+                        const HistoryReportOptions& options, OutputPiece out)
 {
     std::map<std::int64_t, std::string> archives;
     for (auto& readout : store.readouts(site.Id))
@@ -276,7 +277,7 @@ bool WriteHistoryReport(history::HistoryStore& store, const history::SiteSummary
         if (GapInRange(gap, options.Filter))
             gaps.push_back(std::move(gap));
     }
-    HistoryReportWriter writer(options.OutputFormat, site.Name, HistoryCaption(site.Name, options),
+    HistoryReportWriter writer(options.Format, site.Name, HistoryCaption(site.Name, options),
                                std::move(archives), std::move(gaps), std::move(out));
     bool written = true;
     store.forEachRecord(site.Id, options.Filter, [&](const HistoryRecord& record) {
@@ -428,4 +429,4 @@ std::string ReadoutsJson(const std::string& site, const std::vector<history::Rea
     return json;
 }
 
-}  // namespace ortin::historycli
+}  // namespace ortin::history

@@ -1,10 +1,11 @@
 #pragma once
-// The forms of ortin4history's outputs: the report of a site's history as text, csv
-// or json, and the lists of sites and readouts. Each writer hands its output on in
-// pieces of whole lines, so a history of any length goes out without being held whole.
+// The forms of the history's outputs, for ortin4history and the history window: the
+// report of a site's history as text, csv or json, and the lists of sites and
+// readouts. Each writer hands its output on in pieces of whole lines, so a history of
+// any length goes out without being held whole.
 
-#include "history_options.h"
 #include "history_store.h"
+#include "output_formats.h"
 #include "report_text.h"
 
 // Std
@@ -15,15 +16,24 @@
 #include <string_view>
 #include <vector>
 
-namespace ortin::historycli {
+namespace ortin::history {
 
 // Takes the next piece of output; false when it could not be written.
 using OutputPiece = std::function<bool(std::string_view)>;
 
+// What a report lists and in which form: the records the filter lets through, and its
+// dates as the user gave them ("DD.MM.YY"; empty for none), for the caption.
+struct HistoryReportOptions {
+    OutputFormat Format = OutputFormat::Text;
+    HistoryFilter Filter;
+    std::string FromText;
+    std::string ToText;
+};
+
 // The report's caption: "История объекта NAME" (control characters shown escaped), then "  с DD.MM.YY" and
-// "  по DD.MM.YY" for --from and --to, " вход № N" for --entry and "  только реле" (the
-// kind's word) for --kind.
-std::string HistoryCaption(const std::string& site, const HistoryOptions& options);
+// "  по DD.MM.YY" for the dates from and to, " вход № N" for an entry and "  только реле" (the
+// kind's word) for a kind.
+std::string HistoryCaption(const std::string& site, const HistoryReportOptions& options);
 
 // A gap as the text report and add's message give it: "кольцо архива прошло круг …:
 // события между hh:mm:ss DD.MM.YY и hh:mm:ss DD.MM.YY могли быть потеряны" ("?" for an
@@ -38,7 +48,7 @@ bool GapInRange(const history::HistoryGap& gap, const history::HistoryFilter& fi
 class HistoryReportWriter {
 public:
     // `archives`: each readout's file name by its number.
-    HistoryReportWriter(Format format, std::string site, std::string caption,
+    HistoryReportWriter(OutputFormat format, std::string site, std::string caption,
                         std::map<std::int64_t, std::string> archives, std::vector<history::HistoryGap> gaps,
                         OutputPiece out);
     // False once the output failed; then nothing more is written.
@@ -54,7 +64,7 @@ private:
     // The csv field of a readout's file name.
     const std::string& archiveField(std::int64_t readout);
 
-    Format format_;
+    OutputFormat format_;
     std::string site_;
     std::string siteField_;
     std::map<std::int64_t, std::string> archives_;
@@ -72,8 +82,8 @@ private:
 // The report of `site` that `options` ask for (format, filter, caption) handed to
 // `out` piece by piece, with the site's gaps that the filter's range touches; false
 // when a piece could not be written. Reads within the caller's read transaction.
-bool WriteHistoryReport(history::HistoryStore& store, const history::SiteSummary& site, const HistoryOptions& options,
-                        OutputPiece out);
+bool WriteHistoryReport(history::HistoryStore& store, const history::SiteSummary& site,
+                        const HistoryReportOptions& options, OutputPiece out);
 
 std::string SitesText(const std::vector<history::SiteSummary>& sites);
 std::string SitesCsv(const std::vector<history::SiteSummary>& sites);
@@ -86,4 +96,4 @@ std::string ReadoutsJson(const std::string& site, const std::vector<history::Rea
 // The Russian words of a join in the text lists (csv and json give JoinKindWord's).
 std::string_view JoinText(history::JoinKind kind);
 
-}  // namespace ortin::historycli
+}  // namespace ortin::history

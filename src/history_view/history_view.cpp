@@ -59,11 +59,10 @@ history::HistoryFilter ChartFilter(const ViewFilter& filter)
     return chart;
 }
 
-historycli::HistoryOptions ReportOptions(const ViewFilter& filter, historycli::Format format)
+history::HistoryReportOptions ReportOptions(const ViewFilter& filter, OutputFormat format)
 {
-    historycli::HistoryOptions options;
-    options.What = historycli::Command::Report;
-    options.OutputFormat = format;
+    history::HistoryReportOptions options;
+    options.Format = format;
     options.Filter = TableFilter(filter);
     if (options.Filter.FromDay)
         options.FromText = DayText(*options.Filter.FromDay);
@@ -100,7 +99,7 @@ EntryBoxReading ReadEntryBox(std::string_view text)
 RowBuilder::RowBuilder(std::vector<history::HistoryGap> gaps, const history::HistoryFilter& filter)
 {
     for (auto& gap : gaps) {
-        if (historycli::GapInRange(gap, filter))
+        if (history::GapInRange(gap, filter))
             gaps_.push_back(std::move(gap));
     }
 }
@@ -133,7 +132,7 @@ const HistoryCells& HistoryHeaderCells()
 HistoryCells HistoryRowCells(const HistoryRow& row)
 {
     if (row.Gap)
-        return HistoryCells{historycli::GapText(row.Gap->From, row.Gap->To), {}, {}, {}, {}};
+        return HistoryCells{history::GapText(row.Gap->From, row.Gap->To), {}, {}, {}, {}};
     HistoryCells cells;
     if (row.Record) {
         const RecordCells record = RecordCellTexts(row.Record->Record);
@@ -146,7 +145,7 @@ HistoryCells HistoryRowCells(const HistoryRow& row)
 std::string HistoryRowReportLine(const HistoryRow& row)
 {
     if (row.Gap)
-        return "-- " + historycli::GapText(row.Gap->From, row.Gap->To) + " --";
+        return "-- " + history::GapText(row.Gap->From, row.Gap->To) + " --";
     std::string line;
     if (row.Record)
         AppendRecordCells(line, row.Record->Record, "\t\t");
@@ -322,7 +321,7 @@ std::string OpenFailedText(history::OpenFailure failure, const std::string& reas
     if (failure == history::OpenFailure::ReadOnly)
         return "Хранилище не открыто: в его папке нет прав на запись, а в него сейчас пишет другая программа; "
                "откройте его позже или откройте копию хранилища в своей папке";
-    return "Хранилище не открыто: " + historycli::StoreFailureText(failure, reason);
+    return "Хранилище не открыто: " + history::StoreFailureText(failure, reason);
 }
 
 }  // namespace ortin::historyview

@@ -4,7 +4,7 @@
 // and of the sites list, the days and bands of the chart, the summary of an add, and
 // the store it starts on. The window (src/history_app) applies them.
 
-#include "history_options.h"
+#include "history_outputs.h"
 #include "history_store.h"
 #include "record_texts.h"
 #include "store_location.h"
@@ -36,9 +36,9 @@ struct ViewFilter {
 history::HistoryFilter TableFilter(const ViewFilter& filter);
 // What the chart counts: the filters without the chosen day.
 history::HistoryFilter ChartFilter(const ViewFilter& filter);
-// The options of `ortin4history report` that list what the table lists, in `format`:
-// the same filter, and --from and --to as typed ("DD.MM.YY") for the caption.
-historycli::HistoryOptions ReportOptions(const ViewFilter& filter, historycli::Format format);
+// The report that lists what the table lists, in `format`, as `ortin4history report`
+// writes it: the same filter, and its dates as "DD.MM.YY" for the caption.
+history::HistoryReportOptions ReportOptions(const ViewFilter& filter, OutputFormat format);
 
 // "DD.MM.YY" of a day YYYYMMDD.
 std::string DayText(std::int64_t day);

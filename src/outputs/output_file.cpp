@@ -18,7 +18,7 @@
 #include <unistd.h>
 #endif
 
-namespace ortin::cli {
+namespace ortin {
 
 namespace {
 
@@ -251,4 +251,4 @@ WriteFailure WriteFailureOf(const std::error_code& error)
     return WriteFailure::Other;
 }
 
-}  // namespace ortin::cli
+}  // namespace ortin

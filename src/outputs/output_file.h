@@ -1,7 +1,7 @@
 #pragma once
-// The files ortin4report writes, and its standard output, written through the
-// system's own calls, so that a failed write tells why. Two sides in one file: POSIX
-// and Windows (a path is UTF-8 there, see utf8_path.h).
+// The files the command-line programs write, and their standard output, written
+// through the system's own calls, so that a failed write tells why. Two sides in one
+// file: POSIX and Windows (a path is UTF-8 there, see utf8_path.h).
 
 // Std
 #include <cstddef>
@@ -11,7 +11,7 @@
 #include <string_view>
 #include <system_error>
 
-namespace ortin::cli {
+namespace ortin {
 
 enum class WriteFailure {
     None,
@@ -88,4 +88,4 @@ WriteFailure WriteFailureOf(const std::ostream& out);
 // The failure that a file system error stands for (creating an output folder).
 WriteFailure WriteFailureOf(const std::error_code& error);
 
-}  // namespace ortin::cli
+}  // namespace ortin

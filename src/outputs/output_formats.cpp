@@ -2,6 +2,7 @@
 
 // lib
 #include "archive_layout.h"
+#include "decimal_text.h"
 #include "record_texts.h"
 
 // Std
@@ -21,7 +22,7 @@
 #include <iconv.h>
 #endif
 
-namespace ortin::cli {
+namespace ortin {
 
 namespace {
 
@@ -223,6 +224,38 @@ private:
 #endif
 
 }  // namespace
+
+std::optional<OutputFormat> OutputFormatNamed(std::string_view name)
+{
+    const std::string word = LowerAscii(name);
+    if (word == "text")
+        return OutputFormat::Text;
+    if (word == "csv")
+        return OutputFormat::Csv;
+    if (word == "json")
+        return OutputFormat::Json;
+    return std::nullopt;
+}
+
+std::optional<OutputEncoding> OutputEncodingNamed(std::string_view name)
+{
+    const std::string word = LowerAscii(name);
+    if (word == "utf-8" || word == "utf8")
+        return OutputEncoding::Utf8;
+    if (word == "cp1251" || word == "windows-1251")
+        return OutputEncoding::Cp1251;
+    return std::nullopt;
+}
+
+std::string FormatError(std::string_view typed)
+{
+    return "--format: допустимы text, csv и json, а не «" + std::string(typed) + "»";
+}
+
+std::string EncodingError(std::string_view typed)
+{
+    return "--encoding: допустимы utf-8 и cp1251, а не «" + std::string(typed) + "»";
+}
 
 std::string TextReport(const ReportDocument& document) { return ReportText(document); }
 
@@ -549,4 +582,4 @@ std::string WithCrLf(std::string_view text)
     return out;
 }
 
-}  // namespace ortin::cli
+}  // namespace ortin

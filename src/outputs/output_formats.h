@@ -1,6 +1,7 @@
 #pragma once
-// The forms of ortin4report's outputs: the report text, csv and json of a document,
-// the check's summary as text and json, and the output encodings.
+// The forms of the documents' outputs: the report text, csv and json of a document,
+// the check's summary as text and json, and the output encodings; the words that name
+// a form and an encoding on the command lines of ortin4report and ortin4history.
 //
 // csv and json carry the same fields under the same names, per record:
 //   archive       the archive's full path, as in the caption (csv: every row; json: once)
@@ -20,10 +21,22 @@
 
 // Std
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
-namespace ortin::cli {
+namespace ortin {
+
+enum class OutputFormat { Text, Csv, Json };
+enum class OutputEncoding { Utf8, Cp1251 };
+
+// The format --format names: text, csv or json, in any case; none for another word. And
+// the encoding --encoding names: utf-8 (utf8) or cp1251 (windows-1251), in any case.
+// The messages for a word that names none.
+std::optional<OutputFormat> OutputFormatNamed(std::string_view name);
+std::optional<OutputEncoding> OutputEncodingNamed(std::string_view name);
+std::string FormatError(std::string_view typed);
+std::string EncodingError(std::string_view typed);
 
 // The window's report: the caption line, two empty lines, the header line, one line
 // per record (cells joined by two tabs, unchanged), each line ended by a line feed.
@@ -99,4 +112,4 @@ inline constexpr bool kCrLfInCp1251Text = true;
 inline constexpr bool kCrLfInCp1251Text = false;
 #endif
 
-}  // namespace ortin::cli
+}  // namespace ortin

@@ -7,7 +7,7 @@
 #include <malloc.h>
 #endif
 
-namespace ortin::cli {
+namespace ortin {
 
 namespace {
 
@@ -28,4 +28,4 @@ void SetUpProcess()
 #endif
 }
 
-}  // namespace ortin::cli
+}  // namespace ortin

@@ -1,8 +1,8 @@
 #pragma once
-// Settings that concern the whole ortin4report process, made once by main() (and by
-// the benchmark, which runs the program's work in its own process).
+// Settings that concern the whole process of a command-line program, made once by its
+// main() (and by the benchmarks, which run the programs' work in their own process).
 
-namespace ortin::cli {
+namespace ortin {
 
 // Keeps the buffers of one document in the heap for the next input instead of
 // mapping fresh pages each time, and lets a write into a closed pipe fail as a write
@@ -10,4 +10,4 @@ namespace ortin::cli {
 // (its reader has finished: stop quietly) from a closed -o file (status 5).
 void SetUpProcess();
 
-}  // namespace ortin::cli
+}  // namespace ortin

@@ -3,7 +3,6 @@
 #include "app_texts.h"
 #include "message_boxes.h"
 #include "start_arguments.h"
-#include "tform_main.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -83,13 +82,6 @@ void StartApplication(std::optional<Application>& app, int& argc, char** argv)
     const QtMessageHandler previous = qInstallMessageHandler(startupMessage);
     const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
     app.emplace(argc, argv);
-}
-
-void ShowStartWindow(TForm_main& window, const std::optional<std::string>& file)
-{
-    window.show();
-    if (file)
-        window.ChooseStartFile(*file);
 }
 
 }  // namespace ortin

@@ -1,5 +1,6 @@
 #pragma once
-// The application object of the program and of the window's tests.
+// The application object of ortin4doc, whichever window it starts, and of the
+// windows' tests.
 //
 // The window's handlers show their failures themselves (ShowErrorBox, from an
 // outcome). notify() is only the last-resort net for a failure nobody expected: a
@@ -13,8 +14,6 @@
 #include <string>
 
 namespace ortin {
-
-class TForm_main;
 
 class Application : public QApplication {
     Q_OBJECT
@@ -38,10 +37,5 @@ private:
 // kExitNoWindow (start_arguments.h). Qt's own messages while the window system starts
 // are not shown. A failure thrown meanwhile is passed on, `app` left empty.
 void StartApplication(std::optional<Application>& app, int& argc, char** argv);
-
-// Shows the main window as the program starts it; with `file` (the name given on the
-// command line), that archive file is chosen first, as TForm_main::ChooseStartFile
-// says: a refused name shows its warning box over the shown window.
-void ShowStartWindow(TForm_main& window, const std::optional<std::string>& file);
 
 }  // namespace ortin

@@ -27,14 +27,6 @@ struct NoDisplayCase {
 
 void PrintTo(const NoDisplayCase& c, std::ostream* out) { *out << c.name; }
 
-std::string readFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class StartWithoutDisplay : public testing::TestWithParam<NoDisplayCase> {};
 
 TEST_P(StartWithoutDisplay, SaysSoAndEndsWithItsStatus)
@@ -49,8 +41,8 @@ TEST_P(StartWithoutDisplay, SaysSoAndEndsWithItsStatus)
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal: " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), kExitNoDisplay);
-    EXPECT_EQ(readFile(err), kNoDisplay);
-    EXPECT_EQ(readFile(out), "");
+    EXPECT_EQ(ReadFileText(Utf8OfPath(err)), kNoDisplay);
+    EXPECT_EQ(ReadFileText(Utf8OfPath(out)), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -14,6 +14,7 @@ namespace {
 using test::PrintTo;
 
 using test::ArchiveBuilder;
+using test::ReadFileBytes;
 using test::SlotRecord;
 using test::TempArchiveFile;
 
@@ -56,9 +57,7 @@ TEST(LoadArchive, NeverWritesTheFile)
     TempArchiveFile file(bytes);
     const auto before = std::filesystem::last_write_time(file.path());
     ASSERT_EQ(LoadArchive(file.pathString()).Outcome, LoadOutcome::Loaded);
-    std::ifstream in(file.path(), std::ios::binary);
-    const std::vector<std::uint8_t> after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(after, bytes);
+    EXPECT_EQ(ReadFileBytes(file.pathString()), bytes);
     EXPECT_EQ(std::filesystem::last_write_time(file.path()), before);
 }
 

@@ -16,14 +16,9 @@ namespace ortin {
 namespace {
 
 using test::PrintTo;
+using test::ReadFileBytes;
 using test::SlotRecord;
 using test::TempArchiveFile;
-
-std::vector<std::uint8_t> fileBytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // ---------------------------------------------------------------------------
 // A 32-bit value in the file's byte order.
@@ -149,7 +144,7 @@ TEST(WriteArchiveFile, ReplacesALongerFileWhole)
     const TempArchiveFile file(std::vector<std::uint8_t>(9000, 0x55), "архивы/старый.dat");
     const std::vector<std::uint8_t> bytes = test::ArchiveBuilder().fillAll().writeOffset(16).bytes();
     ASSERT_TRUE(WriteArchiveFile(file.pathString(), bytes));
-    EXPECT_EQ(fileBytes(file.path()), bytes);
+    EXPECT_EQ(ReadFileBytes(file.pathString()), bytes);
 }
 
 TEST(WriteArchiveFile, FailsWhereNoFileCanBeMade)

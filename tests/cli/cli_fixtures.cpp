@@ -2,9 +2,6 @@
 
 #include "cli_run.h"
 
-#include <fstream>
-#include <sstream>
-
 namespace ortin::cli::test {
 
 ArchiveRecord MixedRecord(std::size_t slot)
@@ -50,28 +47,7 @@ std::vector<std::uint8_t> YoungArchive()
 
 CliRun RunWith(const std::vector<std::string>& args, const std::string& standardInput)
 {
-    std::istringstream in(standardInput);
-    std::ostringstream out;
-    std::ostringstream err;
-    CliRun run;
-    run.Status = RunCli(args, in, out, err);
-    run.Out = out.str();
-    run.Err = err.str();
-    return run;
-}
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<std::uint8_t> ReadBytes(const std::string& path)
-{
-    const std::string text = ReadText(path);
-    return {text.begin(), text.end()};
+    return ortin::test::RunInProcess(RunCli, args, standardInput);
 }
 
 }  // namespace ortin::cli::test

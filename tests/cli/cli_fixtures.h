@@ -3,6 +3,8 @@
 
 #include "archive_builder.h"
 #include "device_log.h"
+#include "program_run.h"
+#include "test_files.h"
 
 #include <cstddef>
 #include <string>
@@ -24,17 +26,12 @@ std::vector<std::uint8_t> YoungArchive();
 using ortin::test::DeviceReadout;
 using ortin::test::DeviceRecord;
 
-struct CliRun {
-    int Status = -1;
-    std::string Out;
-    std::string Err;
-};
+// The tests' support reads files (test_files.h) and runs the program in-process.
+using ortin::test::ReadFileBytes;
+using ortin::test::ReadFileText;
+using CliRun = ortin::test::ProgramRun;
 
 // RunCli with these arguments and `standardInput` as its input, capturing both output streams.
 CliRun RunWith(const std::vector<std::string>& args, const std::string& standardInput = {});
-
-// The file's bytes.
-std::vector<std::uint8_t> ReadBytes(const std::string& path);
-std::string ReadText(const std::string& path);
 
 }  // namespace ortin::cli::test

@@ -418,7 +418,7 @@ TEST_P(Untouched, ArchivesKeepTheirBytesAndTimes)
     fs::last_write_time(archive.path(), fs::file_time_type::clock::now() - std::chrono::hours(24));
     fs::last_write_time(second, fs::last_write_time(archive.path()));
     const auto past = fs::last_write_time(archive.path());
-    const auto bytes = ReadBytes(archive.pathString());
+    const auto bytes = ReadFileBytes(archive.pathString());
 
     std::vector<std::string> args = GetParam().args;
     for (auto& arg : args) {
@@ -432,7 +432,7 @@ TEST_P(Untouched, ArchivesKeepTheirBytesAndTimes)
     (void)RunWith(args);
 
     for (const fs::path& path : {archive.path(), second}) {
-        EXPECT_EQ(ReadBytes(path.string()), bytes) << path;
+        EXPECT_EQ(ReadFileBytes(Utf8OfPath(path)), bytes) << path;
         EXPECT_EQ(fs::last_write_time(path), past) << path;
     }
 }
@@ -491,8 +491,8 @@ TEST_F(Outputs, FolderHoldsOneFilePerArchive)
     const CliRun run = RunWith({"--format", "csv", "--bom", "-o", target, one_.pathString(), two_.pathString()});
     EXPECT_EQ(run.Status, kExitOk);
     EXPECT_EQ(run.Out, "");
-    EXPECT_EQ(ReadText((folder() / "one.csv").string()), RunWith({"--format", "csv", "--bom", one_.pathString()}).Out);
-    EXPECT_EQ(ReadText((folder() / "two.csv").string()), RunWith({"--format", "csv", "--bom", two_.pathString()}).Out);
+    EXPECT_EQ(ReadFileText((folder() / "one.csv").string()), RunWith({"--format", "csv", "--bom", one_.pathString()}).Out);
+    EXPECT_EQ(ReadFileText((folder() / "two.csv").string()), RunWith({"--format", "csv", "--bom", two_.pathString()}).Out);
 }
 
 TEST_F(Outputs, OneFileHoldsTheDocumentsInOrder)
@@ -500,7 +500,7 @@ TEST_F(Outputs, OneFileHoldsTheDocumentsInOrder)
     const std::string target = (one_.path().parent_path() / "all.txt").string();
     const CliRun run = RunWith({"-o", target, one_.pathString(), two_.pathString()});
     EXPECT_EQ(run.Status, kExitOk);
-    EXPECT_EQ(ReadText(target), RunWith({one_.pathString()}).Out + RunWith({two_.pathString()}).Out);
+    EXPECT_EQ(ReadFileText(target), RunWith({one_.pathString()}).Out + RunWith({two_.pathString()}).Out);
 }
 
 // More inputs than the workers hold at once, every seventh missing: the documents and
@@ -537,9 +537,9 @@ TEST_F(Outputs, ARenamedOutputInAFolderIsTold)
     const CliRun run = RunWith({"-o", folder().string() + "/", x.pathString(), y.pathString(), y2.pathString()});
     EXPECT_EQ(run.Status, kExitOk);
     EXPECT_EQ(run.Err, "ortin4report: " + y.pathString() + ": записан в a-3.txt: имя a.txt занято другим архивом\n");
-    EXPECT_EQ(ReadText((folder() / "a.txt").string()), RunWith({x.pathString()}).Out);
-    EXPECT_EQ(ReadText((folder() / "a-2.txt").string()), RunWith({y2.pathString()}).Out);
-    EXPECT_EQ(ReadText((folder() / "a-3.txt").string()), RunWith({y.pathString()}).Out);
+    EXPECT_EQ(ReadFileText((folder() / "a.txt").string()), RunWith({x.pathString()}).Out);
+    EXPECT_EQ(ReadFileText((folder() / "a-2.txt").string()), RunWith({y2.pathString()}).Out);
+    EXPECT_EQ(ReadFileText((folder() / "a-3.txt").string()), RunWith({y.pathString()}).Out);
 }
 
 TEST_F(Outputs, CsvOfSeveralArchivesInOneStreamHasOneHeader)
@@ -557,7 +557,7 @@ TEST_F(Outputs, CsvOfSeveralArchivesInOneStreamHasOneHeader)
 
 TEST_F(Outputs, ADashReadsStandardInputAndWritesStandardOutput)
 {
-    const std::string bytes = ReadText(one_.pathString());
+    const std::string bytes = ReadFileText(one_.pathString());
     const CliRun run = RunWith({"-o", "-", "-"}, bytes);
     EXPECT_EQ(run.Status, kExitOk);
     EXPECT_EQ(run.Err, "");
@@ -693,7 +693,7 @@ TEST_P(RenewedOutput, HoldsTheNewResultNotTheOld)
         args.push_back(substituted(arg));
     const CliRun run = RunWith(args);
     EXPECT_EQ(run.Status, GetParam().status) << run.Err;
-    EXPECT_EQ(ReadText(written), GetParam().csvHeader ? CsvHeader(false) : std::string());
+    EXPECT_EQ(ReadFileText(written), GetParam().csvHeader ? CsvHeader(false) : std::string());
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, RenewedOutput, ::testing::ValuesIn(kRenewed), CaseName);

@@ -154,7 +154,7 @@ TEST_P(ExitStatus, TellsTheOutcome)
     const std::string input = GetParam().input ? GetParam().input : sound.pathString();
     EXPECT_EQ(runProgram(args, input, GetParam().output, errors), GetParam().status);
     if (GetParam().errors != "*") {
-        EXPECT_EQ(ReadText(errors), GetParam().errors);
+        EXPECT_EQ(ReadFileText(errors), GetParam().errors);
     }
 }
 

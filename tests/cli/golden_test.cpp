@@ -69,7 +69,7 @@ TEST_P(Golden, OutputIsUnchanged)
     // In json a backslash of a Windows path is written doubled.
     const bool json = std::string_view(c.golden).ends_with(".json");
     const std::string shownPath = json ? replaceAll(archive.pathString(), "\\", "\\\\") : archive.pathString();
-    std::string expected = replaceAll(ReadText(path), kPlaceholder, shownPath);
+    std::string expected = replaceAll(ReadFileText(path), kPlaceholder, shownPath);
     if (c.cp1251Text && kCrLfInCp1251Text)
         expected = WithCrLf(expected);
     ASSERT_FALSE(expected.empty()) << "no golden file " << path;

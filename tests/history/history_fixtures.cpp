@@ -1,10 +1,7 @@
 #include "history_fixtures.h"
 
-#include "archive_writer.h"
-
 // Std
-#include <cstdlib>
-#include <stdexcept>
+#include <algorithm>
 
 namespace ortin::test {
 
@@ -34,27 +31,6 @@ ExpectedHistory HistoryOfReadouts(const std::vector<std::size_t>& counts, const 
         previous = count;
     }
     return expected;
-}
-
-TempFolder::TempFolder()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "ortin-history-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("mkdtemp");
-    path_ = pattern;
-}
-
-TempFolder::~TempFolder()
-{
-    std::error_code error;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, error);
-    std::filesystem::remove_all(path_, error);
-}
-
-void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
-{
-    if (!WriteArchiveFile(path, bytes))
-        throw std::runtime_error("cannot write " + path);
 }
 
 }  // namespace ortin::test

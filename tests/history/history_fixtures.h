@@ -1,10 +1,12 @@
 #pragma once
 // A device that writes numbered records, read out whenever a test asks: the rings of
-// a series of readouts, and the history they should give.
+// a series of readouts, and the history they should give. (The temporary folder and
+// the files: test_files.h.)
 
 #include "archive_image.h"
 #include "device_log.h"
 #include "history_merge.h"
+#include "test_files.h"
 
 // Std
 #include <cstdint>
@@ -24,23 +26,6 @@ struct ExpectedHistory {
     std::vector<history::JoinKind> Joins;  // per readout, in the order taken
 };
 ExpectedHistory HistoryOfReadouts(const std::vector<std::size_t>& counts, const DeviceDamage& damage = {});
-
-// A folder removed with everything in it when this object goes.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
-
-// Writes `bytes` to `path`; throws when it cannot.
-void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 // The readout's file bytes, by the name the history tests use.
 inline std::vector<std::uint8_t> DeviceFile(std::size_t written, const DeviceDamage& damage = {})

@@ -880,10 +880,7 @@ TEST(SqliteStoreFile, ADamagedOrTruncatedStoreGivesAFailureNotACrash)
         for (std::size_t count = 1200; count <= 3000; count += 150)
             store->add("A", std::to_string(count), DeviceFile(count), kAddedAt);
     }
-    const auto original = [&] {
-        std::ifstream in(under.location().Target, std::ios::binary);
-        return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-    }();
+    const auto original = ReadFileBytes(under.location().Target);
     ASSERT_GT(original.size(), 40'000u);
     for (const std::size_t cut : {std::size_t{100}, original.size() / 2}) {
         WriteFile(under.location().Target, std::vector<std::uint8_t>(original.begin(), original.begin() + static_cast<std::ptrdiff_t>(cut)));

@@ -2,14 +2,13 @@
 
 #include "history_run.h"
 #include "history_table_model.h"
+#include "program_run.h"
 #include "sample_series.h"
 #include "store_open.h"
 
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
-
-#include <sstream>
 
 namespace ortin::test {
 
@@ -35,21 +34,18 @@ std::string RunHistoryCli(const std::string& store, const std::vector<std::strin
 {
     std::vector<std::string> all{"--store", store};
     all.insert(all.end(), args.begin(), args.end());
-    std::istringstream in;
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = historycli::RunHistory(all, in, out, err);
-    if (status != 0)
-        qWarning("ortin4history ended with %d: %s", status, err.str().c_str());
-    return out.str();
+    const ProgramRun run = RunInProcess(historycli::RunHistory, all);
+    if (run.Status != 0)
+        qWarning("ortin4history ended with %d: %s", run.Status, run.Err.c_str());
+    return run.Out;
 }
 
-QStringList LinesOf(const std::string& text)
+QStringList QLinesOf(const std::string& text)
 {
-    QString all = QString::fromStdString(text);
-    if (all.endsWith(QLatin1Char('\n')))
-        all.chop(1);
-    return all.split(QLatin1Char('\n'));
+    QStringList lines;
+    for (const std::string& line : LinesOf(text))
+        lines << QString::fromStdString(line);
+    return lines;
 }
 
 QStringList TableLines(HistoryWindow& window, int count)
@@ -83,6 +79,13 @@ bool WaitIdle(HistoryWindow& window)
         QCoreApplication::sendPostedEvents();
         return window.idle();
     }, 30000);
+}
+
+bool StartOn(HistoryWindow& window, const std::string& store)
+{
+    QSignalSpy shown(&window, &HistoryWindow::sitesShown);
+    window.start(store);
+    return QTest::qWaitFor([&shown] { return shown.count() > 0; }, 30000) && WaitIdle(window);
 }
 
 bool ChooseSite(HistoryWindow& window, const std::string& name)

@@ -37,8 +37,8 @@ private:
 // ortin4history's standard output for `args` after "--store STORE"; the test fails on
 // a status other than 0.
 std::string RunHistoryCli(const std::string& store, const std::vector<std::string>& args);
-// Its lines (the last line feed dropped).
-QStringList LinesOf(const std::string& text);
+// Its lines (LinesOf) for comparing with the table's.
+QStringList QLinesOf(const std::string& text);
 
 // The window's table rows as the report writes them, fetching rows until `count` are
 // there or no more come.
@@ -48,6 +48,10 @@ int FetchAllRows(HistoryWindow& window);
 
 // Waits until the window's store thread is idle and nothing is queued for it.
 bool WaitIdle(HistoryWindow& window);
+
+// Starts the window on `store` and waits until it has said what it found there (its
+// sites, or why it has none) and is idle.
+bool StartOn(HistoryWindow& window, const std::string& store);
 
 // Chooses the site named `name` in the sites list, as a click does, and waits for its
 // history.

@@ -68,7 +68,6 @@ private slots:
     void aStoreThatKeepsTheWindowWaitingShowsTheBusyIndicator();
 
 private:
-    void startOn(const std::string& store);
     // The first rows of ortin4history's report of the series' site, for `filterArgs`.
     static QStringList reportRows(const std::string& store, const std::vector<std::string>& filterArgs, int count);
 
@@ -103,20 +102,12 @@ void TestHistoryServer::cleanup()
     database_.reset();
 }
 
-void TestHistoryServer::startOn(const std::string& store)
-{
-    QSignalSpy shown(window_.get(), &HistoryWindow::sitesShown);
-    window_->start(store);
-    QTRY_VERIFY(shown.count() > 0);
-    QVERIFY(test::WaitIdle(*window_));
-}
-
 QStringList TestHistoryServer::reportRows(const std::string& store, const std::vector<std::string>& filterArgs,
                                           int count)
 {
     std::vector<std::string> args{"report", "--site", test::kSeriesSite};
     args.insert(args.end(), filterArgs.begin(), filterArgs.end());
-    return test::LinesOf(test::RunHistoryCli(store, args)).mid(static_cast<qsizetype>(kReportFirstRowLine), count);
+    return test::QLinesOf(test::RunHistoryCli(store, args)).mid(static_cast<qsizetype>(kReportFirstRowLine), count);
 }
 
 void TestHistoryServer::aPasswordAskedForOpensTheStoreAndIsKeptByNobody()
@@ -126,7 +117,7 @@ void TestHistoryServer::aPasswordAskedForOpensTheStoreAndIsKeptByNobody()
     QString asked;
     {
         ModalAnswerer answerer({typePassword(QString::fromStdString(server.Password), &asked)});
-        startOn(uri);
+        QVERIFY(test::StartOn(*window_, uri));
         QTRY_VERIFY(answerer.finished());
         QCOMPARE(answerer.unexpected(), 0);
     }
@@ -169,7 +160,7 @@ void TestHistoryServer::aCancelledPasswordLeavesTheWindowWithoutAStore()
     QString asked;
     {
         ModalAnswerer answerer({typePassword(QString(), &asked)});
-        startOn(uri);
+        QVERIFY(test::StartOn(*window_, uri));
         QTRY_VERIFY(answerer.finished());
     }
     QVERIFY(!asked.isEmpty());
@@ -185,7 +176,7 @@ void TestHistoryServer::aRoleThatMayNotReadTheStoreIsToldSo()
     QString asked;
     {
         ModalAnswerer answerer({typePassword(QString::fromStdString(server.Password), &asked)});
-        startOn(database_->tcpUri(server.PasswordUser, "sslmode=disable"));
+        QVERIFY(test::StartOn(*window_, database_->tcpUri(server.PasswordUser, "sslmode=disable")));
         QTRY_VERIFY(answerer.finished());
     }
     const QString message = window_.control<QLabel>("StoreMessage")->text();
@@ -203,7 +194,7 @@ void TestHistoryServer::aServerThatGoesAwayIsSaidAndTheWindowGoesOnOnceItIsBack(
                                 series.seriesFiles().back()});
     const QStringList everything = reportRows(store, {}, 20);
     const QStringList inputs = reportRows(store, {"--kind", "вход"}, 20);
-    startOn(store);
+    QVERIFY(test::StartOn(*window_, store));
     QVERIFY(test::ChooseSite(*window_, test::kSeriesSite));
     QCOMPARE(test::TableLines(*window_, 20), everything);
 
@@ -233,7 +224,7 @@ void TestHistoryServer::aServerThatGoesAwayIsSaidAndTheWindowGoesOnOnceItIsBack(
 void TestHistoryServer::aStoreThatKeepsTheWindowWaitingShowsTheBusyIndicator()
 {
     const std::string store = database_->uri();
-    startOn(store);
+    QVERIFY(test::StartOn(*window_, store));
     QVERIFY(test::ChooseSite(*window_, test::kSeriesSite));
     auto* busy = window_.control<QProgressBar>("BusyIndicator");
     QVERIFY(!busy->isVisible());

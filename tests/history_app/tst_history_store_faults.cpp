@@ -47,8 +47,6 @@ private slots:
     void anotherUsersStoreInAFolderItCannotWriteOpensForViewing();
 
 private:
-    // Starts the window on `store` and waits until it has said what it found.
-    void startOn(const std::string& store);
     QString message() const { return window_.control<QLabel>("StoreMessage")->text(); }
 
     QTemporaryDir config_;
@@ -75,14 +73,6 @@ void TestHistoryStoreFaults::cleanup()
     folder_.reset();
 }
 
-void TestHistoryStoreFaults::startOn(const std::string& store)
-{
-    QSignalSpy shown(window_.get(), &HistoryWindow::sitesShown);
-    window_->start(store);
-    QTRY_VERIFY(shown.count() > 0);
-    QVERIFY(test::WaitIdle(*window_));
-}
-
 void TestHistoryStoreFaults::aStoreItCannotOpenIsSaidInTheWindow_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -103,7 +93,7 @@ void TestHistoryStoreFaults::aStoreItCannotOpenIsSaidInTheWindow()
         fs::create_directory(path);
     else
         writeBytes(path, bytes.toStdString());
-    startOn(path);
+    QVERIFY(test::StartOn(*window_, path));
     QVERIFY(window_.control<QLabel>("StoreMessage")->isVisible());
     QVERIFY2(this->message().startsWith(message), qPrintable(this->message()));
     QCOMPARE(window_.control<QTableWidget>("SitesTable")->rowCount(), 0);
@@ -111,7 +101,7 @@ void TestHistoryStoreFaults::aStoreItCannotOpenIsSaidInTheWindow()
     QVERIFY(!window_.control<QAction>("AReport")->isEnabled());
     // The window goes on: another store opens in it.
     test::SeriesStore good;
-    startOn(good.path());
+    QVERIFY(test::StartOn(*window_, good.path()));
     QCOMPARE(window_.control<QTableWidget>("SitesTable")->rowCount(), 2);
     QVERIFY(!window_.control<QLabel>("StoreMessage")->isVisible());
 }
@@ -122,7 +112,7 @@ void TestHistoryStoreFaults::aReadOnlyStoreIsShownAndAddingIsRefused()
     // A read-only file in a folder of this user's: the store reads it there (the store
     // cannot read a store in a folder this user cannot write at all).
     fs::permissions(store.path(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    startOn(store.path());
+    QVERIFY(test::StartOn(*window_, store.path()));
     QCOMPARE(message(), QString::fromStdString(historyview::ReadOnlyStoreText()));
     QCOMPARE(window_.control<QTableWidget>("SitesTable")->rowCount(), 2);
     QVERIFY(test::ChooseSite(*window_, test::kSeriesSite));
@@ -136,14 +126,14 @@ void TestHistoryStoreFaults::aReadOnlyStoreIsShownAndAddingIsRefused()
 void TestHistoryStoreFaults::aStoreNotMadeYetCanBeAddedTo()
 {
     const std::string path = folder_->file("new/history.sqlite");
-    startOn(path);
+    QVERIFY(test::StartOn(*window_, path));
     QCOMPARE(message(), QString::fromStdString(historyview::MissingStoreText()));
     QVERIFY(window_.control<QAction>("AAddReadouts")->isEnabled());
     QVERIFY(!fs::exists(path));
     // A folder that cannot be written cannot hold it.
     fs::create_directory(folder_->file("locked"));
     fs::permissions(folder_->file("locked"), fs::perms::owner_read | fs::perms::owner_exec);
-    startOn(folder_->file("locked/history.sqlite"));
+    QVERIFY(test::StartOn(*window_, folder_->file("locked/history.sqlite")));
     QVERIFY(!window_.control<QAction>("AAddReadouts")->isEnabled());
     fs::permissions(folder_->file("locked"), fs::perms::owner_all);
 }
@@ -153,7 +143,7 @@ void TestHistoryStoreFaults::anotherUsersStoreInAFolderItCannotWriteOpensForView
     test::SeriesStore store;
     fs::permissions(store.path(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     fs::permissions(store.folder().path(), fs::perms::owner_read | fs::perms::owner_exec);
-    startOn(store.path());
+    QVERIFY(test::StartOn(*window_, store.path()));
     QCOMPARE(message(), QString::fromStdString(historyview::ReadOnlyStoreText()));
     QVERIFY(!window_.control<QAction>("AAddReadouts")->isEnabled());
     QTRY_VERIFY(window_.control<QTableWidget>("SitesTable")->rowCount() > 0);

@@ -193,7 +193,7 @@ QStringList TestHistoryWindow::cliLines(const std::vector<std::string>& filterAr
 {
     std::vector<std::string> args{"report", "--site", test::kSeriesSite};
     args.insert(args.end(), filterArgs.begin(), filterArgs.end());
-    QStringList lines = test::LinesOf(test::RunHistoryCli(store_->path(), args));
+    QStringList lines = test::QLinesOf(test::RunHistoryCli(store_->path(), args));
     return lines.mid(static_cast<qsizetype>(kReportFirstRowLine));
 }
 

@@ -6,6 +6,7 @@
 
 #include "archive_builder.h"
 #include "history_run.h"
+#include "program_run.h"
 #include "record_texts.h"
 #include "report_text.h"
 #include "sha256.h"
@@ -17,45 +18,17 @@
 
 // Std
 #include <fstream>
-#include <iterator>
-#include <sstream>
 
 namespace ortin::test {
 namespace {
 
 using namespace historycli;
 
-struct HistoryRun {
-    int Status = -1;
-    std::string Out;
-    std::string Err;
-};
+using HistoryRun = ProgramRun;
 
-HistoryRun runHistory(std::vector<std::string> args, const std::string& input = {})
+HistoryRun runHistory(const std::vector<std::string>& args, const std::string& input = {})
 {
-    std::istringstream in(input);
-    std::ostringstream out;
-    std::ostringstream err;
-    HistoryRun run;
-    run.Status = RunHistory(args, in, out, err);
-    run.Out = out.str();
-    run.Err = err.str();
-    return run;
-}
-
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-std::vector<std::uint8_t> bytesOf(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    return RunInProcess(RunHistory, args, input);
 }
 
 using history::Engine;
@@ -117,7 +90,7 @@ TEST_P(HistoryCli, ReportLinesAreTheWindowsTextsWithTheGapBetweenTheRecordsItSep
     const auto files = writeReadouts({1200, 1400, 2600});
     const auto added = add("Котельная", files);
     ASSERT_EQ(added.Status, kExitOk) << added.Err;
-    const auto lines = linesOf(added.Out);
+    const auto lines = LinesOf(added.Out);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], files[0] + ": первое считывание объекта «Котельная», записей: 992");
     EXPECT_EQ(lines[1], files[1] + ": новых записей: 200");
@@ -140,13 +113,13 @@ TEST_P(HistoryCli, ReportLinesAreTheWindowsTextsWithTheGapBetweenTheRecordsItSep
                        + FormatRecordDateTime(DeviceRecord(2600 - kRingRecords)) + " могли быть потеряны --");
     for (std::size_t i = 1400; i-- > 1200 - kRingRecords;)
         expected.push_back(joined(RecordCellTexts(DeviceRecord(i))));
-    EXPECT_EQ(linesOf(report.Out), expected);
+    EXPECT_EQ(LinesOf(report.Out), expected);
 }
 
 TEST_P(HistoryCli, CsvAndJsonCarryTheSeqTheReadoutAndTheGaps)
 {
     add("S", writeReadouts({1200, 2600}));
-    const auto csv = linesOf(command({"report", "--site", "S", "--format", "csv"}).Out);
+    const auto csv = LinesOf(command({"report", "--site", "S", "--format", "csv"}).Out);
     ASSERT_EQ(csv.size(), 1 + 2 * kRingRecords + 1);
     EXPECT_EQ(csv[0], "site,seq,readout,archive,offset,code,event,entry,time,date,entry_number,entry_kind,datetime\r");
     EXPECT_EQ(csv[1].substr(0, 9), "S,1984,2,");
@@ -195,7 +168,7 @@ TEST_P(HistoryCli, ExportGivesBackEveryReadoutByteForByte)
     ASSERT_EQ(exported.Status, kExitOk) << exported.Err;
     for (const auto& file : files) {
         const auto name = std::filesystem::path(file).filename().string();
-        EXPECT_EQ(bytesOf(folder_.file("out/" + name)), bytesOf(file)) << name;
+        EXPECT_EQ(ReadFileBytes(folder_.file("out/" + name)), ReadFileBytes(file)) << name;
     }
 }
 
@@ -218,7 +191,7 @@ TEST_P(HistoryCli, AFileThatCannotBeAddedIsNamedAndTheOthersAreAdded)
                                folder_.file("empty-archive.dat"), folder_.path().string(), files[1],
                                folder_.file("short.dat")});
     EXPECT_EQ(run.Status, kExitFileFailed);
-    const auto errors = linesOf(run.Err);
+    const auto errors = LinesOf(run.Err);
     ASSERT_EQ(errors.size(), 5u) << run.Err;
     EXPECT_EQ(errors[0], "ortin4history: " + folder_.file("missing.dat") + ": Архив не удается открыть: нет такого файла");
     EXPECT_EQ(errors[1], "ortin4history: " + folder_.file("empty.dat") + ": файл пуст: в нем нет ни одного байта");
@@ -226,7 +199,7 @@ TEST_P(HistoryCli, AFileThatCannotBeAddedIsNamedAndTheOthersAreAdded)
     EXPECT_EQ(errors[3], "ortin4history: " + folder_.path().string() + ": Архив не удается открыть: это каталог");
     EXPECT_EQ(errors[4], "ortin4history: " + folder_.file("short.dat")
                              + ": файл короче архива: 4000 байт из 7940, недостающие байты считаются нулевыми");
-    EXPECT_EQ(linesOf(command({"readouts", "--site", "S", "--format", "csv"}).Out).size(), 1u + 3u);
+    EXPECT_EQ(LinesOf(command({"readouts", "--site", "S", "--format", "csv"}).Out).size(), 1u + 3u);
 }
 
 TEST_P(HistoryCli, StandardInputIsAReadout)
@@ -376,8 +349,8 @@ TEST_P(CopyStore, MovesAStoreToTheOtherEngineAndBackLosslessly)
     ASSERT_EQ(runHistory({"--store", back, "export", "--site", "Котельная", "-o", exported}).Status, kExitOk);
     for (std::size_t k = 1; k <= 4; ++k) {
         const std::string name = "/readout-" + std::to_string(k) + ".dat";
-        EXPECT_EQ(bytesOf(exported + name), bytesOf(original + name)) << name;
-        EXPECT_EQ(bytesOf(exported + name).size(), kFileBytes) << name;
+        EXPECT_EQ(ReadFileBytes(exported + name), ReadFileBytes(original + name)) << name;
+        EXPECT_EQ(ReadFileBytes(exported + name).size(), kFileBytes) << name;
     }
 
     // Again into the same store: nothing twice, and the check still finds them equal.
@@ -456,7 +429,7 @@ TEST_P(ReadOnlySqliteStore, ServesReadingAndRefusesAdding)
     // The first reader finds no journal beside the file: nobody writes it meanwhile.
     const auto report = runHistory({"--store", store, "report", "--site", "S"});
     EXPECT_EQ(report.Status, kExitOk) << report.Err;
-    EXPECT_EQ(linesOf(report.Out).size(), 4 + kRingRecords);
+    EXPECT_EQ(LinesOf(report.Out).size(), 4 + kRingRecords);
     EXPECT_EQ(runHistory({"--store", store, "sites"}).Status, kExitOk);
     EXPECT_EQ(runHistory({"--store", store, "readouts", "--site", "S"}).Status, kExitOk);
     EXPECT_EQ(runHistory({"--store", store, "export", "--site", "S", "-o", folder.file("out/")}).Status, kExitOk);

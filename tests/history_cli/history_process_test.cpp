@@ -214,15 +214,6 @@ private:
     std::vector<std::unique_ptr<TestDatabase>> databases_;
 };
 
-std::string readText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::string text;
-    for (char c; in.get(c);)
-        text += c;
-    return text;
-}
-
 class KilledAdd : public ::testing::TestWithParam<std::tuple<Engine, int>> {};
 
 TEST_P(KilledAdd, LeavesWholeReadoutsAndTheSameAddCompletesTheStore)
@@ -355,7 +346,7 @@ TEST(ClosedOutput, AReaderThatStopsEarlyEndsQuietlyAlsoWithAPasswordInTheUri)
         report.readLine(line);
         report.closeOutput();
         EXPECT_EQ(report.wait(), 0) << format;
-        EXPECT_EQ(readText(errors), "") << format;
+        EXPECT_EQ(ReadFileText(errors), "") << format;
     }
 }
 
@@ -446,7 +437,7 @@ TEST(ServerGoesAway, InTheMiddleOfAnAddThatReadoutIsNamedAndTheSameAddCompletesT
         adding.readAll();
         EXPECT_EQ(adding.wait(), 6);
     }
-    const std::string message = readText(errors);
+    const std::string message = ReadFileText(errors);
     const std::size_t named = message.find(": не сохранено: связь с сервером хранилища потеряна: ");
     ASSERT_NE(named, std::string::npos) << message;
     const std::string failed = message.substr(std::string("ortin4history: ").size(),
@@ -510,7 +501,7 @@ TEST(ServerPassword, IsNeitherInMessagesNorInTheProcessList)
         EXPECT_EQ(shown.find(server.Password), std::string::npos) << shown;
         EXPECT_EQ(line + "\n" + reporting.readAll(), expected);
         EXPECT_EQ(reporting.wait(), 0);
-        EXPECT_EQ(readText(errors), "");
+        EXPECT_EQ(ReadFileText(errors), "");
     }
 
     // A wrong password in the file, and one typed: the messages name neither.
@@ -528,8 +519,8 @@ TEST(ServerPassword, IsNeitherInMessagesNorInTheProcessList)
     const std::string none = folder.file("none.txt");
     EXPECT_EQ(run({"--store", uri, "sites"}, {{"PGPASSFILE", folder.file("none")}, {"PGPASSWORD", ""}}, none).Status,
               6);
-    EXPECT_NE(readText(none).find("сервер хранилища требует пароль"), std::string::npos) << readText(none);
-    const std::string messages = readText(errors);
+    EXPECT_NE(ReadFileText(none).find("сервер хранилища требует пароль"), std::string::npos) << ReadFileText(none);
+    const std::string messages = ReadFileText(errors);
     EXPECT_NE(messages.find("хранилище не удается открыть"), std::string::npos) << messages;
     EXPECT_EQ(messages.find(server.Password), std::string::npos) << messages;
 }

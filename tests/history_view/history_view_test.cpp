@@ -20,15 +20,6 @@ namespace {
 
 using historyview::ViewFilter;
 
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 // A site of three readouts, the last after a gap, two records incorrect (no date), in a
 // store of its own.
 class ViewStore : public ::testing::Test {
@@ -68,12 +59,12 @@ protected:
     std::vector<std::string> reportLines(const ViewFilter& filter)
     {
         std::string text;
-        historycli::WriteHistoryReport(*store_, site_, historyview::ReportOptions(filter, historycli::Format::Text),
+        history::WriteHistoryReport(*store_, site_, historyview::ReportOptions(filter, OutputFormat::Text),
                                        [&](std::string_view piece) {
                                            text += piece;
                                            return true;
                                        });
-        auto lines = linesOf(text);
+        auto lines = LinesOf(text);
         lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(kReportFirstRowLine));
         return lines;
     }
@@ -132,9 +123,9 @@ TEST_P(ViewRows, TheCountFromTheChartsQueryIsTheTablesCount)
 
 TEST_F(ViewStore, TheReportOfAChosenDayIsCaptionedWithThatDay)
 {
-    const auto options = historyview::ReportOptions(viewFilter(20240301, 20240303, 7, 20240302), historycli::Format::Csv);
-    EXPECT_EQ(historycli::HistoryCaption("A", options), "История объекта A  с 02.03.24  по 02.03.24 вход № 7");
-    EXPECT_EQ(options.OutputFormat, historycli::Format::Csv);
+    const auto options = historyview::ReportOptions(viewFilter(20240301, 20240303, 7, 20240302), OutputFormat::Csv);
+    EXPECT_EQ(history::HistoryCaption("A", options), "История объекта A  с 02.03.24  по 02.03.24 вход № 7");
+    EXPECT_EQ(options.Format, OutputFormat::Csv);
 }
 
 TEST_F(ViewStore, TheChartCountsEveryDayOfItsRangeAndBandsTheGap)

@@ -13,6 +13,7 @@ namespace {
 
 using test::ArchiveBuilder;
 using test::CaseName;
+using test::LinesOf;
 using test::PrintTo;
 using test::SlotRecord;
 using test::TempArchiveFile;
@@ -28,22 +29,9 @@ std::string lineOf(const ArchiveRecord& record)
     return c[0] + "\t\t" + c[1] + "\t\t" + c[2] + "\t\t" + c[3];
 }
 
-// The lines of a text whose lines have a line feed between them.
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    lines.push_back(text.substr(start));
-    return lines;
-}
-
 std::vector<std::string> reportLines(const ReportDocument& document)
 {
-    return linesOf(ReportText(document, LineEnds::BetweenLines));
+    return LinesOf(ReportText(document, LineEnds::BetweenLines));
 }
 
 std::size_t slotBack(std::size_t newestSlot, std::size_t steps)
@@ -118,7 +106,7 @@ TEST(ReportWriter, TextLinesBetweenRecordsInTheirPlaces)
     report.record(SlotRecord(5));
     report.line("--- разрыв ---");
     report.record(SlotRecord(4));
-    EXPECT_EQ(linesOf(std::move(report).text(LineEnds::BetweenLines)),
+    EXPECT_EQ(LinesOf(std::move(report).text(LineEnds::BetweenLines)),
               (std::vector<std::string>{"Архив: файл " + kFile, "", "", kHeaderLine, lineOf(SlotRecord(5)),
                                         "--- разрыв ---", lineOf(SlotRecord(4))}));
 }
@@ -138,7 +126,7 @@ TEST(ReportWriter, RoomGrowsPastTheExpectedRows)
             expected.push_back(longLine);
         }
     }
-    EXPECT_EQ(linesOf(std::move(report).text(LineEnds::BetweenLines)), expected);
+    EXPECT_EQ(LinesOf(std::move(report).text(LineEnds::BetweenLines)), expected);
 }
 
 // ---------------------------------------------------------------------------
@@ -157,7 +145,7 @@ TEST(TableReportText, BlockViewGivesSixteenRowLinesNewestFirst)
     const ViewOutcome view = DecideView(state, loaded);
     ASSERT_TRUE(view.reachedTable());
 
-    const auto lines = linesOf(TableReportText(*view.Caption, view.Rows));
+    const auto lines = LinesOf(TableReportText(*view.Caption, view.Rows));
     ASSERT_EQ(lines.size(), 4u + 16u);
     EXPECT_EQ(lines[0], "Архив: файл " + kFile);
     EXPECT_EQ(lines[1], "");
@@ -183,7 +171,7 @@ TEST(TableReportText, EntrySelectionGivesOneLinePerMatch)
     const ViewOutcome view = DecideView(state, builder.writeOffset(8).loaded());
     ASSERT_TRUE(view.reachedTable());
 
-    const auto lines = linesOf(TableReportText(*view.Caption, view.Rows));
+    const auto lines = LinesOf(TableReportText(*view.Caption, view.Rows));
     ASSERT_EQ(lines.size(), 4u + 40u);
     EXPECT_EQ(lines[0], "Архив: файл " + kFile + " вход № 7");
     EXPECT_EQ(lines[kReportHeaderLine], kHeaderLine);

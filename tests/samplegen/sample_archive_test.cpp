@@ -17,6 +17,7 @@ namespace {
 
 using test::CaseName;
 using test::PrintTo;
+using test::ReadFileBytes;
 
 std::vector<std::uint8_t> generated(SampleConfig config = {}) { return GenerateSampleArchive(config); }
 
@@ -238,9 +239,8 @@ INSTANTIATE_TEST_SUITE_P(
 // `ortin4samplegen -o samples/sample.dat` after changing them.
 TEST(SampleFile, MatchesTheGeneratorDefaults)
 {
-    std::ifstream in(ORTIN_SAMPLE_ARCHIVE, std::ios::binary);
-    ASSERT_TRUE(in) << ORTIN_SAMPLE_ARCHIVE;
-    const std::vector<std::uint8_t> committed{std::istreambuf_iterator<char>(in), {}};
+    const std::vector<std::uint8_t> committed = ReadFileBytes(ORTIN_SAMPLE_ARCHIVE);
+    ASSERT_FALSE(committed.empty()) << ORTIN_SAMPLE_ARCHIVE;
     EXPECT_EQ(committed, generated());
 }
 

@@ -17,6 +17,7 @@ namespace {
 
 using test::CaseName;
 using test::PrintTo;
+using test::ReadFileText;
 using test::TempArchiveFile;
 
 struct SampleRun {
@@ -37,14 +38,6 @@ SampleRun runWith(const std::vector<std::string>& args)
 }
 
 std::string asText(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
-
-std::string fileText(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The file of an empty archive, made without the generator: a blank ring and the
 // empty marker.
@@ -116,7 +109,7 @@ TEST(RunSampleGen, WritesTheFileNamed)
     const SampleRun run = runWith({"-o", old.pathString()});
     EXPECT_EQ(run.Status, kSampleExitOk) << run.Err;
     EXPECT_EQ(run.Out, "");
-    EXPECT_EQ(fileText(old.path()), asText(GenerateSampleArchive({})));
+    EXPECT_EQ(ReadFileText(old.pathString()), asText(GenerateSampleArchive({})));
 }
 
 TEST(RunSampleGen, FileThatCannotBeWrittenIsStatus1)

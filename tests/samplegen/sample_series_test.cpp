@@ -58,14 +58,13 @@ TEST(GenerateSampleSeries, NeighboursOverlapButAcrossThePause)
 
 TEST(RunSampleGen, WritesASeriesIntoItsFolder)
 {
-    const auto folder = std::filesystem::temp_directory_path() / ("ortin-series-" + std::to_string(::getpid()));
+    const test::TempFolder folder;
     std::ostringstream out;
     std::ostringstream err;
-    const int status = RunSampleGen({"--series", "3", "--every", "12", "-o", folder.string() + "/"}, out, err);
+    const int status = RunSampleGen({"--series", "3", "--every", "12", "-o", folder.file("series") + "/"}, out, err);
     EXPECT_EQ(status, kSampleExitOk) << err.str();
     for (const char* name : {"readout-01.dat", "readout-02.dat", "readout-03.dat"})
-        EXPECT_EQ(std::filesystem::file_size(folder / name), kFileBytes) << name;
-    std::filesystem::remove_all(folder);
+        EXPECT_EQ(test::ReadFileBytes(folder.file("series/") + name).size(), kFileBytes) << name;
 }
 
 struct SeriesUsageCase {

@@ -56,24 +56,8 @@ std::vector<std::uint8_t> ArchiveBuilder::bytes() const { return image_.toFileBy
 LoadResult ArchiveBuilder::loaded() const { return LoadArchiveBytes(bytes()); }
 
 TempArchiveFile::TempArchiveFile(const std::vector<std::uint8_t>& bytes, const std::string& name)
+    : path_(folder_.path() / PathFromUtf8(name))
 {
-#ifdef _WIN32
-    // No mkdtemp() there: a random name, tried until a folder of that name is new.
-    std::random_device random;
-    for (int attempt = 0; dir_.empty(); ++attempt) {
-        if (attempt == 100)
-            throw std::runtime_error("cannot make a temporary folder");
-        auto candidate = std::filesystem::temp_directory_path() / ("ortin-test-" + std::to_string(random()));
-        if (std::filesystem::create_directory(candidate))
-            dir_ = std::move(candidate);
-    }
-#else
-    std::string pattern = (std::filesystem::temp_directory_path() / "ortin-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    dir_ = pattern;
-#endif
-    path_ = dir_ / PathFromUtf8(name);
     std::filesystem::create_directories(path_.parent_path());
     rewrite(bytes);
 }
@@ -84,7 +68,7 @@ std::string TempArchiveFile::LongCyrillicName(std::size_t characters)
         return static_cast<std::size_t>(
             std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
     };
-    // The directory that the constructor makes: <temp>/ortin-test-XXXXXX/.
+    // The folder that TempFolder makes: <temp>/ortin-test-XXXXXX/.
     const std::size_t dir = count((std::filesystem::temp_directory_path() / "ortin-test-XXXXXX").string()) + 1;
     const std::string head = "архивы_объектов/Объект_";
     const std::string tail = "/отчёты_за_март/arhiv1.dat";
@@ -92,12 +76,6 @@ std::string TempArchiveFile::LongCyrillicName(std::size_t characters)
     while (dir + count(head) + count(filler) + count(tail) < characters)
         filler += "д";
     return head + filler + tail;
-}
-
-TempArchiveFile::~TempArchiveFile()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
 }
 
 void TempArchiveFile::rewrite(const std::vector<std::uint8_t>& bytes) const

@@ -5,6 +5,7 @@
 
 #include "archive_file.h"
 #include "archive_record.h"
+#include "test_files.h"
 #include "utf8_path.h"
 
 #include <cstdint>
@@ -39,14 +40,11 @@ private:
 // A record that tells its slot apart, as fillAll writes it.
 ArchiveRecord SlotRecord(std::size_t slot);
 
-// A temporary file removed when this object goes.
+// A file in a temporary folder of its own (TempFolder), removed when this object goes.
 class TempArchiveFile {
 public:
-    // `name` may hold folders (made inside the temporary directory).
+    // `name` may hold folders (made inside the temporary folder).
     explicit TempArchiveFile(const std::vector<std::uint8_t>& bytes, const std::string& name = "archive.dat");
-    ~TempArchiveFile();
-    TempArchiveFile(const TempArchiveFile&) = delete;
-    TempArchiveFile& operator=(const TempArchiveFile&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
     std::string pathString() const { return Utf8OfPath(path_); }
@@ -57,7 +55,7 @@ public:
     static std::string LongCyrillicName(std::size_t characters);
 
 private:
-    std::filesystem::path dir_;
+    TempFolder folder_;
     std::filesystem::path path_;
 };
 

@@ -1,7 +1,6 @@
 #include "device_log.h"
 
 #include "archive_layout.h"
-#include "sample_archive.h"
 
 // Std
 #include <chrono>
@@ -44,7 +43,10 @@ std::vector<ArchiveRecord> DeviceRecords(std::size_t written, const DeviceDamage
 
 ArchiveImage DeviceRing(std::size_t written, const DeviceDamage& damage)
 {
-    return samplegen::RingOfRecords(DeviceRecords(written, damage));
+    ArchiveImage ring;
+    for (const ArchiveRecord& record : DeviceRecords(written, damage))
+        ring.writeNext(record);
+    return ring;
 }
 
 std::vector<std::uint8_t> DeviceReadout(std::size_t written, const DeviceDamage& damage)

@@ -1,20 +1,23 @@
-// Takes the picture of the window for the README: opens the given archive through
-// the window's own open dialog (its dialogs answered by the tests' ModalAnswerer),
-// shows its newest block, and has ImageMagick's `import` save the window's part of the
-// screen. Run under an X server (Xvfb).
+// Takes the picture of the window for the README: starts the window on the given
+// archive as `ortin4doc ARCHIVE` does, shows its newest block, and has ImageMagick's
+// `import` save the window's part of the screen. Run under an X server (Xvfb).
 // With --report it also opens the report panel, composes the whole archive and
 // selects a few of its lines. With --printed it composes the whole archive, prints it
-// through the print dialog to a PDF file and saves the PDF's first page as the picture
-// (poppler's pdftoppm).
+// as the window's print command does (the print library, with the job's title and the
+// page footer) to a PDF file and saves the PDF's first page as the picture (poppler's
+// pdftoppm).
 //   ortin4doc_screenshot <archive.dat> <picture.png> [--report | --printed]
 #include "application.h"
-#include "modal_answerer.h"
-#include "print_dialog_answers.h"
+#include "print_choice.h"
+#include "qt_text.h"
+#include "report_printer.h"
 #include "tform_main.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -37,24 +40,26 @@ int main(int argc, char* argv[])
     const QString picture = QString::fromLocal8Bit(argv[2]);
 
     ortin::TForm_main window;
-    window.show();
+    ortin::ShowStartWindow(window, ortin::CorePathOf(archive));
     int result = 1;
     QTimer::singleShot(300, &window, [&] {
-        {
-            // The boxes and dialogs are answered as the tests answer them.
-            const ortin::test::ModalAnswerer openDialog({ortin::test::ChooseInFileDialog(archive)});
-            window.findChild<QAction*>(QStringLiteral("AOpenFile"))->trigger();
-        }
         window.findChild<QPushButton*>(QStringLiteral("Button8"))->click();
         if (printed) {
             window.findChild<QAction*>(QStringLiteral("APrint"))->trigger();
             window.findChild<QPushButton*>(QStringLiteral("But3"))->click();
             QTemporaryDir dir;
             const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
-            {
-                const ortin::test::ModalAnswerer printDialog(
-                    {ortin::test::AnswerPrintDialog(ortin::test::PrintDialogAnswer::toFile(pdf))});
-                window.findChild<QPushButton*>(QStringLiteral("But5"))->click();
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            const auto* report = window.findChild<QPlainTextEdit*>(QStringLiteral("RichEdit1"));
+            const ortin::PrintOutcome printedOutcome =
+                ortin::PrintWholeDocument(*report->document(), printer,
+                                          ortin::ToQString(ortin::JobTitleFor(ortin::PrintScope::WholeReport)),
+                                          {QFileInfo(archive).fileName()});
+            if (!printedOutcome.ok()) {
+                QApplication::quit();
+                return;
             }
             QString base = picture;
             base.chop(4);  // pdftoppm adds ".png"

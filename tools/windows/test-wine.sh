@@ -12,7 +12,7 @@ cd "$(dirname "$0")/../.."
 
 started=$SECONDS
 linux_build=${1:-build}
-linux_cli=$linux_build/src/cli/ortin4report
+linux_cli=$linux_build/src/programs/ortin4report/ortin4report
 linux_samplegen=$linux_build/tools/samplegen/ortin4samplegen
 [ -x "$linux_cli" ] || { echo "test-wine.sh: no Linux build at $linux_build" >&2; exit 1; }
 
@@ -21,7 +21,7 @@ launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake --preset windows-cross "${launcher[@]}" >/dev/null
 cmake --build --preset windows-cross --parallel "$(nproc)"
-exe=build-windows/src/cli/ortin4report.exe
+exe=build-windows/src/programs/ortin4report/ortin4report.exe
 built=$SECONDS
 
 work=$(mktemp -d)

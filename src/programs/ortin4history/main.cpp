@@ -12,7 +12,7 @@
 
 int main(int argc, char** argv)
 {
-    ortin::cli::SetUpProcess();
+    ortin::SetUpProcess();
     std::ios::sync_with_stdio(false);
     const std::vector<std::string> args(argv + 1, argv + argc);
     // A password typed in a server's URI is no longer shown in the list of processes
@@ -22,8 +22,8 @@ int main(int argc, char** argv)
             std::memset(argv[i] + span.Start, '*', span.Length);
     }
     // Standard output written straight through the system, so that a failed write says why.
-    ortin::cli::OutputFile standardOutput = ortin::cli::OutputFile::standardOutput();
-    ortin::cli::OutputFileBuffer buffer(standardOutput);
+    ortin::OutputFile standardOutput = ortin::OutputFile::standardOutput();
+    ortin::OutputFileBuffer buffer(standardOutput);
     std::ostream out(&buffer);
     return ortin::historycli::RunHistory(args, std::cin, out, std::cerr);
 }

@@ -35,7 +35,7 @@ std::string utf8Of(const wchar_t* wide)
 // added to a line feed: csv has its CR LF already).
 int wmain(int argc, wchar_t** argv)
 {
-    ortin::cli::SetUpProcess();
+    ortin::SetUpProcess();
     _setmode(_fileno(stdin), _O_BINARY);  // an archive read from standard input ("-")
     _setmode(_fileno(stderr), _O_BINARY);
     // The messages are UTF-8: a console shows them so while the program runs.
@@ -46,8 +46,8 @@ int wmain(int argc, wchar_t** argv)
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
         args.push_back(utf8Of(argv[i]));
-    ortin::cli::OutputFile standardOutput = ortin::cli::OutputFile::standardOutput();
-    ortin::cli::OutputFileBuffer buffer(standardOutput);
+    ortin::OutputFile standardOutput = ortin::OutputFile::standardOutput();
+    ortin::OutputFileBuffer buffer(standardOutput);
     std::ostream out(&buffer);
     const int status = ortin::cli::RunCli(args, std::cin, out, std::cerr);
     std::cerr.flush();
@@ -58,12 +58,12 @@ int wmain(int argc, wchar_t** argv)
 #else
 int main(int argc, char** argv)
 {
-    ortin::cli::SetUpProcess();
+    ortin::SetUpProcess();
     std::ios::sync_with_stdio(false);
     const std::vector<std::string> args(argv + 1, argv + argc);
     // Standard output written straight through the system, so that a failed write says why.
-    ortin::cli::OutputFile standardOutput = ortin::cli::OutputFile::standardOutput();
-    ortin::cli::OutputFileBuffer buffer(standardOutput);
+    ortin::OutputFile standardOutput = ortin::OutputFile::standardOutput();
+    ortin::OutputFileBuffer buffer(standardOutput);
     std::ostream out(&buffer);
     return ortin::cli::RunCli(args, std::cin, out, std::cerr);
 }
