@@ -9,10 +9,13 @@ tools/install-deps.sh tools/packages-build.txt tools/packages-test.txt
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-# Every option set here, whatever an earlier configure left in the folder's cache.
+# Every option set here, whatever an earlier configure left in the folder's cache. A
+# warning of the project's own code fails every build of this script (the fuzz and the
+# Windows builds read ORTIN_WARNINGS_AS_ERRORS too).
+export ORTIN_WARNINGS_AS_ERRORS=ON
 build=${BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORTIN_BUILD_WINDOW=ON -DORTIN_BUILD_TESTS=ON \
-  -DORTIN_BUILD_BENCH=ON -DORTIN_SANITIZE=OFF -DORTIN_BUILD_FUZZ=OFF "${launcher[@]}"
+  -DORTIN_BUILD_BENCH=ON -DORTIN_SANITIZE=OFF -DORTIN_BUILD_FUZZ=OFF -DORTIN_WARNINGS_AS_ERRORS=ON "${launcher[@]}"
 cmake --build "$build" --parallel "$(nproc)"
 
 export QT_QPA_PLATFORM=offscreen
@@ -32,7 +35,8 @@ tools/check-package.sh "$build"
 # are caught by the fuzz run below, which keeps leak detection on.
 sanitize_build=${SANITIZE_BUILD_DIR:-build-asan}
 cmake -S . -B "$sanitize_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORTIN_BUILD_WINDOW=ON \
-  -DORTIN_BUILD_TESTS=ON -DORTIN_BUILD_BENCH=OFF -DORTIN_SANITIZE=ON -DORTIN_BUILD_FUZZ=OFF "${launcher[@]}"
+  -DORTIN_BUILD_TESTS=ON -DORTIN_BUILD_BENCH=OFF -DORTIN_SANITIZE=ON -DORTIN_BUILD_FUZZ=OFF \
+  -DORTIN_WARNINGS_AS_ERRORS=ON "${launcher[@]}"
 cmake --build "$sanitize_build" --parallel "$(nproc)"
 ASAN_OPTIONS=detect_leaks=0 \
 UBSAN_OPTIONS=print_stacktrace=1 \

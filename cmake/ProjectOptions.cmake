@@ -1,6 +1,6 @@
 # Compiler settings shared by every target of the project, as interface libraries.
+# (The language, C++20, is set once for every target in the top-level CMakeLists.txt.)
 add_library(project_options INTERFACE)
-target_compile_features(project_options INTERFACE cxx_std_20)
 if(MSVC)
   # The sources and their Russian texts are UTF-8; standard conformance as GCC's.
   target_compile_options(project_options INTERFACE /utf-8 /permissive-)
@@ -18,6 +18,15 @@ else()
   target_compile_options(project_warnings INTERFACE
     -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion -Wnon-virtual-dtor
     -Wold-style-cast -Woverloaded-virtual -Wnull-dereference)
+endif()
+# Warnings as errors (./test.sh turns it on): only for the targets that link
+# project_warnings, the project's own; third-party code and headers are not checked.
+if(ORTIN_WARNINGS_AS_ERRORS)
+  if(MSVC)
+    target_compile_options(project_warnings INTERFACE /WX)
+  else()
+    target_compile_options(project_warnings INTERFACE -Werror)
+  endif()
 endif()
 
 if(ORTIN_SANITIZE)

@@ -9,7 +9,8 @@
 #   fuzz/run.sh 3600                 an hour; the corpora grown so far are kept and reused
 #   fuzz/run.sh 60 report_fuzzer     only the targets named
 #
-# FUZZ_BUILD_DIR overrides the build directory (default build-fuzz).
+# FUZZ_BUILD_DIR overrides the build directory (default build-fuzz);
+# ORTIN_WARNINGS_AS_ERRORS=ON (./test.sh sets it) makes the project's warnings errors.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -46,7 +47,8 @@ for line in "${selected[@]}"; do
 done
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DORTIN_BUILD_FUZZ=ON -DORTIN_SANITIZE=ON \
-  -DORTIN_BUILD_TESTS=OFF -DORTIN_BUILD_BENCH=OFF >/dev/null
+  -DORTIN_BUILD_TESTS=OFF -DORTIN_BUILD_BENCH=OFF -DORTIN_WARNINGS_AS_ERRORS="${ORTIN_WARNINGS_AS_ERRORS:-OFF}" \
+  >/dev/null
 cmake --build "$build" --target "${names[@]}"
 
 # An equal share of the time for each target, at least a second.

@@ -385,8 +385,8 @@ void TestHistoryWindow::fileDialogsListInRussian()
         auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
         if (view != nullptr && view->model() != nullptr) {
             const QAbstractItemModel* listing = view->model();
-            QTest::qWaitFor([&] { return listing->rowCount(view->rootIndex()) == 1; });
-            type = listing->index(0, 2, view->rootIndex()).data().toString();
+            if (QTest::qWaitFor([&] { return listing->rowCount(view->rootIndex()) == 1; }))
+                type = listing->index(0, 2, view->rootIndex()).data().toString();
         }
         dialog->reject();
     };

@@ -6,7 +6,7 @@
 
 // Std
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <random>
 #include <stdexcept>
 #include <system_error>
@@ -72,7 +72,9 @@ void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
 std::string ReadFileText(const std::string& path)
 {
     std::ifstream in(PathFromUtf8(path), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path)

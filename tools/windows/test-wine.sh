@@ -19,7 +19,8 @@ linux_samplegen=$linux_build/tools/samplegen/ortin4samplegen
 # Cross build (ccache when there is one).
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake --preset windows-cross "${launcher[@]}" >/dev/null
+# ORTIN_WARNINGS_AS_ERRORS=ON (./test.sh sets it) makes the project's warnings errors.
+cmake --preset windows-cross -DORTIN_WARNINGS_AS_ERRORS="${ORTIN_WARNINGS_AS_ERRORS:-OFF}" "${launcher[@]}" >/dev/null
 cmake --build --preset windows-cross --parallel "$(nproc)"
 exe=build-windows/src/programs/ortin4report/ortin4report.exe
 built=$SECONDS
