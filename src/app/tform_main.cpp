@@ -8,6 +8,7 @@
 #include "message_boxes.h"
 #include "qt_text.h"
 #include "report_layout.h"
+#include "shown_path.h"
 #include "table_texts.h"
 #include "typing_limit.h"
 #include "ui_tform_main.h"
@@ -365,7 +366,7 @@ void TForm_main::FillEventTable(const std::vector<RecordRow>& rows)
 
 QString TForm_main::shownArchiveName() const
 {
-    return ToQStringFromCorePath(state_.ArchiveFileName);
+    return ToQStringFromCorePath(ShownPath(state_.ArchiveFileName));
 }
 
 void TForm_main::showMessage(const QString& text)

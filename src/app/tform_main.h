@@ -7,7 +7,7 @@
 //   tform_main_selection.cpp  entry-number and date selection, the input-error signal
 //   tform_main_report.cpp     the report panel and its two compositions
 //   tform_main_print.cpp      printing the report
-//   tform_main_start.cpp      the archive file named on the command line, the window as ortin4doc starts it
+//   tform_main_start.cpp      the archive file named on the command line (ShowStartWindow)
 //   tform_main_keys.cpp       the keys the controls answer themselves (Tab, Enter, Alt+Down)
 //
 // A handler that cannot go on shows the standard error box itself, from the outcome
@@ -110,7 +110,7 @@ private:
     void applyView(const ViewOutcome& outcome);
     // Writes the header and the rows into StringGrid1 and sets RowsShown.
     void FillEventTable(const std::vector<RecordRow>& rows);
-    // The chosen archive's path as the widgets show it.
+    // The chosen archive's path as the widgets show it (as the caption does: ShownPath).
     QString shownArchiveName() const;
     // The plain message box: the text, one OK button, the application's title.
     void showMessage(const QString& text);

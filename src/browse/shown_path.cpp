@@ -1,5 +1,8 @@
 #include "shown_path.h"
 
+// Std
+#include <algorithm>
+
 namespace ortin {
 
 namespace {
@@ -14,24 +17,32 @@ std::string ShownPath(std::string_view path)
 {
     std::string shown;
     shown.reserve(path.size());
+    AppendShownPath(shown, path);
+    return shown;
+}
+
+void AppendShownPath(std::string& out, std::string_view path)
+{
+    const auto isControl = [](char c) { return (c >= 0 && c < kFirstPrintable) || c == kDelete; };
+    if (std::none_of(path.begin(), path.end(), isControl)) {
+        out += path;
+        return;
+    }
     for (const char c : path) {
-        if (c >= kFirstPrintable && c != kDelete) {
-            shown += c;
+        if (!isControl(c)) {
+            out += c;  // a printable character, or a byte of a multi-byte one
         } else if (c == '\n') {
-            shown += "\\n";
+            out += "\\n";
         } else if (c == '\r') {
-            shown += "\\r";
+            out += "\\r";
         } else if (c == '\t') {
-            shown += "\\t";
-        } else if (static_cast<unsigned char>(c) < 0x80) {
-            shown += "\\x";
-            shown += kHexDigits[static_cast<unsigned char>(c) >> 4];
-            shown += kHexDigits[static_cast<unsigned char>(c) & 0xF];
+            out += "\\t";
         } else {
-            shown += c;  // a byte of a multi-byte character
+            out += "\\x";
+            out += kHexDigits[static_cast<unsigned char>(c) >> 4];
+            out += kHexDigits[static_cast<unsigned char>(c) & 0xF];
         }
     }
-    return shown;
 }
 
 }  // namespace ortin

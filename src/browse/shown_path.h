@@ -11,5 +11,7 @@ namespace ortin {
 // "\t" or "\xHH", so that a name holding a line break stays on its line; everything
 // else as it is. Showing a shown text again changes nothing.
 std::string ShownPath(std::string_view path);
+// The same appended to `out`.
+void AppendShownPath(std::string& out, std::string_view path);
 
 }  // namespace ortin

@@ -1,6 +1,7 @@
 #include "view_routine.h"
 
 #include "record_texts.h"
+#include "shown_path.h"
 
 namespace ortin {
 
@@ -14,16 +15,17 @@ constexpr std::size_t kDateTextLength = 8;
 constexpr auto kBlockSteps = static_cast<std::int64_t>(kBlockRecords);
 constexpr std::int64_t kStepForwardSteps = 2 * kBlockSteps;
 
-// "Архив: файл " and the file name, then what the view adds after it: built in one
+// "Архив: файл " and the file name, then what the view adds after it, the name and the
+// addition as ShownPath shows them, so that the caption stays one line: built in one
 // piece, as the whole-archive report builds 63 captions per archive.
 std::string captionWith(const std::string& fileName, std::string_view separator, std::string_view addition)
 {
     std::string caption;
     caption.reserve(kCaptionPrefix.size() + fileName.size() + separator.size() + addition.size());
     caption += kCaptionPrefix;
-    caption += fileName;
+    AppendShownPath(caption, fileName);
     caption += separator;
-    caption += addition;
+    AppendShownPath(caption, addition);
     return caption;
 }
 

@@ -52,7 +52,8 @@ using ArchiveLoader = std::function<LoadResult(const std::string& path)>;
 // Loads state.ArchiveFileName afresh and decides the view.
 ViewOutcome RunView(ViewState& state, const ArchiveLoader& load = LoadArchive);
 
-// Caption texts, with their exact blanks.
+// Caption texts, with their exact blanks; the file name and the date as ShownPath shows
+// them (a control character escaped), so that a caption is always one line.
 std::string PlainCaption(const std::string& fileName);                        // "Архив: файл " + name
 std::string DateCaption(const std::string& fileName, const std::string& date); // + "  " + date
 std::string EntryCaption(const std::string& fileName, std::int32_t entry);     // + " вход № " + entry
