@@ -1,7 +1,6 @@
 #include "calendar_day.h"
 
-// Std
-#include <chrono>
+#include "record_texts.h"
 
 namespace ortin {
 
@@ -11,6 +10,9 @@ constexpr unsigned kLastYy = 99;
 constexpr unsigned kMonths = 12;
 constexpr unsigned kLongestMonth = 31;
 constexpr std::size_t kShortDateLength = 8;  // "DD.MM.YY"
+constexpr std::int64_t kYearPlace = 10000;   // YYYYMMDD: the year's digits
+constexpr std::int64_t kMonthPlace = 100;    // the month's
+constexpr int kYearsOfACentury = 100;
 
 // Two decimal digits at `text[at]`, or none.
 std::optional<std::uint8_t> twoDigits(std::string_view text, std::size_t at)
@@ -42,6 +44,40 @@ std::optional<ShortDate> ParseShortDate(std::string_view text)
     if (!day || !month || !year || !IsCalendarDay(*day, *month, *year))
         return std::nullopt;
     return ShortDate{*day, *month, *year};
+}
+
+CalendarDay CalendarDay::fromYearMonthDay(int year, unsigned month, unsigned day)
+{
+    return CalendarDay(year * kYearPlace + month * kMonthPlace + day);
+}
+
+CalendarDay CalendarDay::fromDate(const ShortDate& date)
+{
+    return fromYearMonthDay(kFirstYear + date.Year, date.Month, date.Day);
+}
+
+CalendarDay CalendarDay::fromSysDays(std::chrono::sys_days days)
+{
+    const std::chrono::year_month_day date(days);
+    return fromYearMonthDay(static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                            static_cast<unsigned>(date.day()));
+}
+
+int CalendarDay::year() const { return static_cast<int>(number_ / kYearPlace); }
+
+unsigned CalendarDay::month() const { return static_cast<unsigned>(number_ / kMonthPlace % kMonthPlace); }
+
+unsigned CalendarDay::day() const { return static_cast<unsigned>(number_ % kMonthPlace); }
+
+std::chrono::sys_days CalendarDay::sysDays() const
+{
+    return std::chrono::sys_days(std::chrono::year(year()) / std::chrono::month(month()) / std::chrono::day(day()));
+}
+
+std::string CalendarDay::shortText() const
+{
+    return DateText(static_cast<std::uint8_t>(day()), static_cast<std::uint8_t>(month()),
+                    static_cast<std::uint8_t>(year() % kYearsOfACentury));
 }
 
 }  // namespace ortin

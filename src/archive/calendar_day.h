@@ -3,8 +3,10 @@
 // year YY being 20YY. One rule for every reader of a date, in a record or typed.
 
 // Std
+#include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace ortin {
@@ -28,5 +30,34 @@ struct ShortDate {
 // naming a day of the calendar; none for any other text ("1.5.18", "31.02.18",
 // " 01.01.18", "01.01.2018").
 std::optional<ShortDate> ParseShortDate(std::string_view text);
+
+// A day of the calendar held as its number YYYYMMDD (20240317 for 17.03.2024): the form
+// in which the site histories keep, filter and count days, and which sorts as the days
+// do. Every reckoning with that number is here. A day made from a number, a year, a
+// month and a day, or a ShortDate, is taken as given: the caller has a day of the
+// calendar (ParseShortDate, IsCalendarDay, a date picker's date).
+class CalendarDay {
+public:
+    static CalendarDay fromNumber(std::int64_t yyyymmdd) { return CalendarDay(yyyymmdd); }
+    // A full year: 2024, not 24.
+    static CalendarDay fromYearMonthDay(int year, unsigned month, unsigned day);
+    // The date's year is 20YY.
+    static CalendarDay fromDate(const ShortDate& date);
+    static CalendarDay fromSysDays(std::chrono::sys_days days);
+
+    std::int64_t number() const { return number_; }
+    int year() const;
+    unsigned month() const;
+    unsigned day() const;
+    std::chrono::sys_days sysDays() const;
+    // "DD.MM.YY", as a record's date cell and the history's filters write it.
+    std::string shortText() const;
+
+    friend bool operator==(const CalendarDay&, const CalendarDay&) = default;
+
+private:
+    explicit CalendarDay(std::int64_t number) : number_(number) {}
+    std::int64_t number_;
+};
 
 }  // namespace ortin

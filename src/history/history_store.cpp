@@ -178,7 +178,7 @@ std::optional<std::int64_t> RecordDay(const ArchiveRecord& record)
 {
     if (IsBlankRecord(record) || IsIncorrectRecord(record) || !IsCalendarDay(record.Day, record.Month, record.Year))
         return std::nullopt;
-    return (kFirstYear + record.Year) * 10000LL + record.Month * 100LL + record.Day;
+    return CalendarDay::fromDate({record.Day, record.Month, record.Year}).number();
 }
 
 HistoryStore::HistoryStore(std::unique_ptr<SqlConnection> connection) : connection_(std::move(connection)) {}

@@ -1,6 +1,7 @@
 // The history window: creation, the store, the sites, the filters, the table, the chart.
 #include "history_window.h"
 
+#include "calendar_day.h"
 #include "day_chart.h"
 #include "history_report_dialog.h"
 #include "history_table_model.h"
@@ -56,12 +57,15 @@ QSettings windowSettings()
 
 QDate dateOfDay(std::int64_t day)
 {
-    return QDate(static_cast<int>(day / 10000), static_cast<int>(day / 100 % 100), static_cast<int>(day % 100));
+    const CalendarDay calendar = CalendarDay::fromNumber(day);
+    return QDate(calendar.year(), static_cast<int>(calendar.month()), static_cast<int>(calendar.day()));
 }
 
 std::int64_t dayOfDate(const QDate& date)
 {
-    return date.year() * 10000LL + date.month() * 100LL + date.day();
+    return CalendarDay::fromYearMonthDay(date.year(), static_cast<unsigned>(date.month()),
+                                         static_cast<unsigned>(date.day()))
+        .number();
 }
 
 // A box whose text is wrong shows it in red, as the main window's number boxes do.

@@ -183,7 +183,7 @@ std::optional<std::int64_t> calendarDay(std::string_view text)
     const auto date = ParseShortDate(text);
     if (!date)
         return std::nullopt;
-    return (kFirstYear + date->Year) * 10000LL + date->Month * 100LL + date->Day;
+    return CalendarDay::fromDate(*date).number();
 }
 
 

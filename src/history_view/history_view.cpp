@@ -19,18 +19,9 @@ namespace {
 
 namespace chrono = std::chrono;
 
-chrono::sys_days daysOf(std::int64_t day)
-{
-    return chrono::sys_days(chrono::year(static_cast<int>(day / 10000)) / chrono::month(static_cast<unsigned>(day / 100 % 100))
-                            / chrono::day(static_cast<unsigned>(day % 100)));
-}
+chrono::sys_days daysOf(std::int64_t day) { return CalendarDay::fromNumber(day).sysDays(); }
 
-std::int64_t dayOf(chrono::sys_days days)
-{
-    const chrono::year_month_day date(days);
-    return static_cast<int>(date.year()) * 10000LL + static_cast<unsigned>(date.month()) * 100LL
-        + static_cast<unsigned>(date.day());
-}
+std::int64_t dayOf(chrono::sys_days days) { return CalendarDay::fromSysDays(days).number(); }
 
 std::optional<std::int64_t> recordDayOf(const std::optional<ArchiveRecord>& record)
 {
@@ -73,8 +64,7 @@ history::HistoryReportOptions ReportOptions(const ViewFilter& filter, OutputForm
 
 std::string DayText(std::int64_t day)
 {
-    return DateText(static_cast<std::uint8_t>(day % 100), static_cast<std::uint8_t>(day / 100 % 100),
-                    static_cast<std::uint8_t>(day / 10000 % 100));
+    return CalendarDay::fromNumber(day).shortText();
 }
 
 EntryBoxReading ReadEntryBox(std::string_view text)

@@ -53,5 +53,34 @@ TEST(CalendarDay, ValuesOutsideTheFieldsAreNoDay)
     EXPECT_FALSE(IsCalendarDay(257, 1, 18));  // no wrap to 1
 }
 
+struct DayNumberCase {
+    const char* name;
+    CalendarDay day;
+    std::int64_t number;
+    std::string shortText;
+    std::int64_t nextDay;  // the number of the day after it
+};
+
+class DayNumber : public testing::TestWithParam<DayNumberCase> {};
+
+TEST_P(DayNumber, IsYYYYMMDDAndCountsAsTheCalendarDoes)
+{
+    const DayNumberCase& c = GetParam();
+    EXPECT_EQ(c.day.number(), c.number);
+    EXPECT_EQ(c.day.shortText(), c.shortText);
+    EXPECT_EQ(CalendarDay::fromNumber(c.number), c.day);
+    EXPECT_EQ(CalendarDay::fromYearMonthDay(c.day.year(), c.day.month(), c.day.day()), c.day);
+    EXPECT_EQ(CalendarDay::fromSysDays(c.day.sysDays()), c.day);
+    EXPECT_EQ(CalendarDay::fromSysDays(c.day.sysDays() + std::chrono::days(1)).number(), c.nextDay);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Days, DayNumber,
+    testing::Values(DayNumberCase{"typed_date", CalendarDay::fromDate({17, 3, 24}), 20240317, "17.03.24", 20240318},
+                    DayNumberCase{"leap_day", CalendarDay::fromYearMonthDay(2024, 2, 29), 20240229, "29.02.24", 20240301},
+                    DayNumberCase{"first_day_of_2000", CalendarDay::fromDate({1, 1, 0}), 20000101, "01.01.00", 20000102},
+                    DayNumberCase{"end_of_a_year", CalendarDay::fromNumber(20991231), 20991231, "31.12.99", 21000101}),
+    test::CaseName);
+
 }  // namespace
 }  // namespace ortin
