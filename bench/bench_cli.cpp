@@ -5,7 +5,7 @@
 // program uses. The files are generated into a temporary folder first (not timed).
 //
 // Printed: the median wall time of three runs of each, the targets (text within 2x the
-// C floor, json within 3x the text report), and the processor time of each.
+// C floor, json within 2x the text report), and the processor time of each.
 
 #include "cli_run.h"
 #include "process_settings.h"
@@ -246,7 +246,7 @@ void derived(const ortin::bench::FiguresReporter& figures)
     if (floor && text)
         figures.printDerived("text against 2x the C floor", *text, 2 * *floor);
     if (text && json)
-        figures.printDerived("json against 3x the text report", *json, 3 * *text);
+        figures.printDerived("json against 2x the text report", *json, 2 * *text);
     std::printf("processor time of the whole process (all threads), last run:\n");
     for (const auto& [name, seconds] : processorSeconds())
         std::printf("  %-40s %8.0f ms\n", name.c_str(), seconds * 1000);

@@ -202,7 +202,6 @@ public:
     CellBuffer(const CellBuffer&) = delete;
     CellBuffer& operator=(const CellBuffer&) = delete;
 
-    void appendTo(std::string& out) const { out += text(); }
     std::string string() const { return std::string(text()); }
 
 private:
@@ -327,9 +326,17 @@ RecordCells RecordCellTexts(const ArchiveRecord& record)
 
 void AppendRecordCell(std::string& out, const ArchiveRecord& record, std::size_t column)
 {
-    CellBuffer cell;
+    std::array<char, kRecordCellsRoom> cell;
+    out += std::string_view(cell.data(), WriteRecordCell(cell, record, column));
+}
+
+std::size_t WriteRecordCell(std::span<char> out, const ArchiveRecord& record, std::size_t column)
+{
+    if (out.size() < kRecordCellsRoom)
+        throw std::length_error("WriteRecordCell: less room than kRecordCellsRoom");
+    CellWriter cell(out);
     recordCell(cell, record, column);
-    cell.appendTo(out);
+    return cell.length();
 }
 
 void AppendRecordCells(std::string& out, const ArchiveRecord& record, std::string_view separator)
@@ -385,15 +392,24 @@ std::string RecordDateText(const ArchiveRecord& record)
 
 bool AppendIsoDateTime(std::string& out, const ArchiveRecord& record)
 {
+    std::array<char, kRecordCellsRoom> iso;
+    const std::size_t length = WriteIsoDateTime(iso, record);
+    out += std::string_view(iso.data(), length);
+    return length > 0;
+}
+
+std::size_t WriteIsoDateTime(std::span<char> out, const ArchiveRecord& record)
+{
+    if (out.size() < kRecordCellsRoom)
+        throw std::length_error("WriteIsoDateTime: less room than kRecordCellsRoom");
     if (IsBlankRecord(record) || IsIncorrectRecord(record) || !DateTimeIsMoment(record))
-        return false;
-    CellBuffer iso;
+        return 0;
+    CellWriter iso(out);
     iso.decimal(static_cast<unsigned>(kFirstYear + record.Year) / 100);
     iso.parts(record.Year, record.Month, record.Day, '-');
     iso.put('T');
     iso.parts(record.Hours, record.Minutes, record.Seconds, ':');
-    iso.appendTo(out);
-    return true;
+    return iso.length();
 }
 
 std::optional<std::string> IsoDateTime(const ArchiveRecord& record)

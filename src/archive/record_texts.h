@@ -45,6 +45,9 @@ std::string RecordDateText(const ArchiveRecord& record);
 std::optional<std::string> IsoDateTime(const ArchiveRecord& record);
 // The same appended to `out`; false, and nothing appended, when there is none.
 bool AppendIsoDateTime(std::string& out, const ArchiveRecord& record);
+// The same written at the start of `out` (at least kRecordCellsRoom bytes,
+// std::length_error otherwise); its length, 0 when there is none.
+std::size_t WriteIsoDateTime(std::span<char> out, const ArchiveRecord& record);
 
 inline constexpr std::size_t kCellCount = 4;
 using RecordCells = std::array<std::string, kCellCount>;  // event, entry, time, date
@@ -70,5 +73,8 @@ void AppendRecordCell(std::string& out, const ArchiveRecord& record, std::size_t
 // (std::length_error otherwise), of which the bytes past the returned length are used
 // as scratch. Returns the line's length, at most kMaxRecordCellsBytes.
 std::size_t WriteRecordCells(std::span<char> out, const ArchiveRecord& record, std::string_view separator);
+// Cell `column` alone written so, for callers that put each cell in a place of its own
+// (a json member); its length, 0 for an empty cell.
+std::size_t WriteRecordCell(std::span<char> out, const ArchiveRecord& record, std::size_t column);
 
 }  // namespace ortin

@@ -1,6 +1,7 @@
 #include "history_outputs.h"
 
 // lib
+#include "json_writer.h"
 #include "output_formats.h"
 #include "record_texts.h"
 #include "report_text.h"
@@ -22,7 +23,6 @@ using history::HistoryRecord;
 using history::JoinKind;
 
 constexpr std::string_view kCrLf = "\r\n";
-constexpr std::string_view kJsonNull = "null";
 constexpr std::size_t kPieceBytes = 1 << 16;
 constexpr std::string_view kReportCsvHeader =
     "site,seq,readout,archive,offset,code,event,entry,time,date,entry_number,entry_kind,datetime";
@@ -47,32 +47,17 @@ void appendIso(std::string& out, const std::optional<ArchiveRecord>& record, std
         out += none;
 }
 
-void appendJsonIso(std::string& json, const std::optional<ArchiveRecord>& record)
+// A gap's end or a site's first or last record: its ISO date-time, or null.
+void writeJsonIso(JsonWriter& json, const std::optional<ArchiveRecord>& record)
 {
-    std::string iso;
-    if (record && AppendIsoDateTime(iso, *record))
-        AppendJsonString(json, iso);
+    if (record)
+        json.plainStringOrNull(kRecordCellsRoom, [&](std::span<char> room) { return WriteIsoDateTime(room, *record); });
     else
-        json += kJsonNull;
+        json.null();
 }
 
 std::string csvField(std::string_view text) { return CsvField(ValidUtf8(text)); }
 
-void appendJsonPair(std::string& json, std::string_view key, std::string_view text)
-{
-    json += '"';
-    json += key;
-    json += "\":";
-    AppendJsonString(json, text);
-}
-
-void appendJsonNumber(std::string& json, std::string_view key, std::int64_t value)
-{
-    json += '"';
-    json += key;
-    json += "\":";
-    appendNumber(json, value);
-}
 
 std::optional<std::int64_t> dayOf(const std::optional<ArchiveRecord>& record)
 {
@@ -129,11 +114,13 @@ HistoryReportWriter::HistoryReportWriter(OutputFormat format, std::string site, 
         buffer_ += kCrLf;
         break;
     case OutputFormat::Json:
-        buffer_ += '{';
-        appendJsonPair(buffer_, "site", site_);
-        buffer_ += ',';
-        appendJsonPair(buffer_, "caption", caption);
-        buffer_ += ",\"records\":[";
+        json_.beginObject();
+        json_.key("site");
+        json_.string(site_);
+        json_.key("caption");
+        json_.string(caption);
+        json_.key("records");
+        json_.beginArray();
         break;
     }
 }
@@ -209,24 +196,23 @@ bool HistoryReportWriter::record(const HistoryRecord& record)
         buffer_ += kCrLf;
         break;
     case OutputFormat::Json:
-        buffer_ += firstRecord_ ? "{" : ",{";
-        appendJsonNumber(buffer_, "seq", record.Seq);
-        buffer_ += ',';
-        appendJsonNumber(buffer_, "readout", record.Readout);
-        buffer_ += ',';
-        appendJsonPair(buffer_, "archive", archive(record.Readout));
-        buffer_ += ',';
-        AppendJsonRecordFields(buffer_, record.Slot, record.Record);
-        buffer_ += '}';
+        json_.beginObject();
+        json_.key("seq");
+        json_.number(record.Seq);
+        json_.key("readout");
+        json_.number(record.Readout);
+        json_.key("archive");
+        json_.string(archive(record.Readout));
+        WriteJsonRecordFields(json_, record.Slot, record.Record);
+        json_.endObject();
         break;
     }
-    firstRecord_ = false;
     return flushIfFull();
 }
 
 bool HistoryReportWriter::flushIfFull()
 {
-    const std::size_t written = text_ ? text_->lines().size() : buffer_.size();
+    const std::size_t written = text_ ? text_->lines().size() : format_ == OutputFormat::Json ? json_.size() : buffer_.size();
     if (failed_ || written < kPieceBytes)
         return !failed_;
     return flush();
@@ -234,9 +220,10 @@ bool HistoryReportWriter::flushIfFull()
 
 bool HistoryReportWriter::flush()
 {
-    failed_ = !out_(text_ ? text_->lines() : std::string_view(buffer_));
+    failed_ = !out_(text_ ? text_->lines() : format_ == OutputFormat::Json ? json_.text() : std::string_view(buffer_));
     if (text_)
         text_->clear();
+    json_.clear();
     buffer_.clear();
     return !failed_;
 }
@@ -247,21 +234,24 @@ bool HistoryReportWriter::finish()
         return false;
     gapsDownTo(std::numeric_limits<std::int64_t>::min());
     if (format_ == OutputFormat::Json) {
-        buffer_ += "],\"gaps\":[";
-        bool first = true;
+        json_.endArray();
+        json_.key("gaps");
+        json_.beginArray();
         for (const auto& gap : gaps_) {
-            buffer_ += first ? "{" : ",{";
-            first = false;
-            appendJsonNumber(buffer_, "after_seq", gap.AfterSeq);
-            buffer_ += ',';
-            appendJsonNumber(buffer_, "readout", gap.Readout);
-            buffer_ += ",\"from\":";
-            appendJsonIso(buffer_, gap.From);
-            buffer_ += ",\"to\":";
-            appendJsonIso(buffer_, gap.To);
-            buffer_ += '}';
+            json_.beginObject();
+            json_.key("after_seq");
+            json_.number(gap.AfterSeq);
+            json_.key("readout");
+            json_.number(gap.Readout);
+            json_.key("from");
+            writeJsonIso(json_, gap.From);
+            json_.key("to");
+            writeJsonIso(json_, gap.To);
+            json_.endObject();
         }
-        buffer_ += "]}\n";
+        json_.endArray();
+        json_.endObject();
+        json_.lineEnd();
     }
     return flush();
 }
@@ -337,26 +327,30 @@ std::string SitesCsv(const std::vector<history::SiteSummary>& sites)
 
 std::string SitesJson(const std::vector<history::SiteSummary>& sites)
 {
-    std::string json = "{\"sites\":[";
-    bool first = true;
+    JsonWriter json;
+    json.beginObject();
+    json.key("sites");
+    json.beginArray();
     for (const auto& site : sites) {
-        json += first ? "{" : ",{";
-        first = false;
-        appendJsonPair(json, "site", site.Name);
-        json += ',';
-        appendJsonNumber(json, "readouts", site.Readouts);
-        json += ',';
-        appendJsonNumber(json, "records", site.Records);
-        json += ",\"first\":";
-        appendJsonIso(json, site.First);
-        json += ",\"last\":";
-        appendJsonIso(json, site.Last);
-        json += ',';
-        appendJsonNumber(json, "gaps", site.Gaps);
-        json += '}';
+        json.beginObject();
+        json.key("site");
+        json.string(site.Name);
+        json.key("readouts");
+        json.number(site.Readouts);
+        json.key("records");
+        json.number(site.Records);
+        json.key("first");
+        writeJsonIso(json, site.First);
+        json.key("last");
+        writeJsonIso(json, site.Last);
+        json.key("gaps");
+        json.number(site.Gaps);
+        json.endObject();
     }
-    json += "]}\n";
-    return json;
+    json.endArray();
+    json.endObject();
+    json.lineEnd();
+    return json.take();
 }
 
 std::string ReadoutsText(const std::string& site, const std::vector<history::ReadoutSummary>& readouts)
@@ -401,32 +395,36 @@ std::string ReadoutsCsv(const std::string& site, const std::vector<history::Read
 
 std::string ReadoutsJson(const std::string& site, const std::vector<history::ReadoutSummary>& readouts)
 {
-    std::string json = "{";
-    appendJsonPair(json, "site", site);
-    json += ",\"readouts\":[";
-    bool first = true;
+    JsonWriter json;
+    json.beginObject();
+    json.key("site");
+    json.string(site);
+    json.key("readouts");
+    json.beginArray();
     for (const auto& readout : readouts) {
-        json += first ? "{" : ",{";
-        first = false;
-        appendJsonNumber(json, "readout", readout.Number);
-        json += ',';
-        appendJsonPair(json, "sha256", readout.Sha256);
-        json += ',';
-        appendJsonPair(json, "file_name", readout.FileName);
-        json += ',';
-        appendJsonNumber(json, "file_bytes", readout.FileBytes);
-        json += ',';
-        appendJsonPair(json, "added_at", readout.AddedAt);
-        json += ',';
-        appendJsonPair(json, "joined", history::JoinKindWord(readout.Joined));
-        json += ',';
-        appendJsonNumber(json, "new_records", readout.NewRecords);
-        json += ',';
-        appendJsonNumber(json, "first_seq", readout.FirstSeq);
-        json += '}';
+        json.beginObject();
+        json.key("readout");
+        json.number(readout.Number);
+        json.key("sha256");
+        json.string(readout.Sha256);
+        json.key("file_name");
+        json.string(readout.FileName);
+        json.key("file_bytes");
+        json.number(readout.FileBytes);
+        json.key("added_at");
+        json.string(readout.AddedAt);
+        json.key("joined");
+        json.string(history::JoinKindWord(readout.Joined));
+        json.key("new_records");
+        json.number(readout.NewRecords);
+        json.key("first_seq");
+        json.number(readout.FirstSeq);
+        json.endObject();
     }
-    json += "]}\n";
-    return json;
+    json.endArray();
+    json.endObject();
+    json.lineEnd();
+    return json.take();
 }
 
 }  // namespace ortin::history

@@ -5,6 +5,7 @@
 // any length goes out without being held whole.
 
 #include "history_store.h"
+#include "json_writer.h"
 #include "output_formats.h"
 #include "report_text.h"
 
@@ -71,11 +72,11 @@ private:
     std::vector<history::HistoryGap> gaps_;  // newest first
     std::size_t nextGap_ = 0;
     OutputPiece out_;
-    std::string buffer_;                        // csv and json
+    std::string buffer_;                        // csv
+    JsonWriter json_;                           // json
     std::optional<ReportWriter> text_;          // the text report
     std::int64_t fieldReadout_ = -1;            // the readout whose csv archive field is kept
     std::string archiveField_;
-    bool firstRecord_ = true;
     bool failed_ = false;
 };
 

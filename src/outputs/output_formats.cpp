@@ -3,6 +3,7 @@
 // lib
 #include "archive_layout.h"
 #include "decimal_text.h"
+#include "json_writer.h"
 #include "record_texts.h"
 
 // Std
@@ -29,11 +30,11 @@ namespace {
 
 constexpr std::string_view kCsvHeader =
     "archive,offset,code,event,entry,time,date,entry_number,entry_kind,datetime";
-constexpr std::array<std::string_view, kCellCount> kCellKeys = {",\"event\":", ",\"entry\":", ",\"time\":",
-                                                                 ",\"date\":"};
-constexpr std::string_view kJsonNull = "null";
 constexpr std::size_t kCsvRowBytes = 96;       // room for a csv row, the archive's name apart
-constexpr std::size_t kJsonRecordBytes = 256;  // room for a json record
+constexpr std::size_t kJsonRecordBytes = 256;  // room for a json record, as most take
+// The room a json record is written in: its longest form (about 330 bytes) and the
+// formatter's room for its last cell.
+constexpr std::size_t kJsonRecordRoom = 1024;
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD
 constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
@@ -121,78 +122,6 @@ void appendNumber(std::string& out, std::int64_t value)
     const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);
     out.append(digits.data(), result.ptr);
 }
-
-constexpr auto isPlainJsonCharacter = [](char c) {
-    return c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20;
-};
-
-// A JSON string (RFC 8259) of UTF-8 text: quotes, backslashes and control characters
-// escaped, everything else as it is.
-void appendJsonString(std::string& out, std::string_view text)
-{
-    out += '"';
-    const auto plain = isPlainJsonCharacter;
-    if (std::all_of(text.begin(), text.end(), plain)) {
-        out += text;
-    } else {
-        for (const char c : text) {
-            if (plain(c)) {
-                out += c;
-            } else if (c == '"' || c == '\\') {
-                out += '\\';
-                out += c;
-            } else {
-                std::array<char, 8> escaped{};
-                std::snprintf(escaped.data(), escaped.size(), "\\u%04x", static_cast<unsigned char>(c));
-                out += escaped.data();
-            }
-        }
-    }
-    out += '"';
-}
-
-// One record's JSON object, written into a fixed buffer: its cells are at most a few
-// dozen bytes, so even escaped in full they fit.
-class JsonRecord {
-public:
-    void clear() { length_ = 0; }
-    void put(char c) { bytes_[length_++] = c; }
-    void put(std::string_view text)
-    {
-        text.copy(bytes_.data() + length_, text.size());
-        length_ += text.size();
-    }
-    // 0 to 255, the value of a byte.
-    void byte(std::uint8_t value)
-    {
-        if (value >= 100)
-            put(static_cast<char>('0' + value / 100));
-        if (value >= 10)
-            put(static_cast<char>('0' + value / 10 % 10));
-        put(static_cast<char>('0' + value % 10));
-    }
-    void number(std::int64_t value)
-    {
-        length_ = static_cast<std::size_t>(
-            std::to_chars(bytes_.data() + length_, bytes_.data() + bytes_.size(), value).ptr - bytes_.data());
-    }
-    // A text of the record formatter (a cell, an ISO date-time, an entry kind): letters,
-    // digits, blanks and punctuation that JSON takes as they are (an output test checks
-    // the cells of every event code, the fuzz target every record).
-    void formatterString(std::string_view text)
-    {
-        put('"');
-        put(text);
-        put('"');
-    }
-    std::string_view text() const { return {bytes_.data(), length_}; }
-
-private:
-    std::array<char, 2048> bytes_;
-    std::size_t length_ = 0;
-};
-
-std::string_view jsonBool(bool value) { return value ? "true" : "false"; }
 
 std::string yesNo(bool value) { return value ? "да" : "нет"; }
 
@@ -318,74 +247,73 @@ void AppendCsvRecordFields(std::string& csv, RingOffset slot, const ArchiveRecor
 
 std::string JsonDocument(const ReportDocument& document, const std::string& archive)
 {
-    std::string json;
-    json.reserve(kJsonRecordBytes * (document.Rows.size() + 1));
-    json += "{\"archive\":";
-    appendJsonString(json, ValidUtf8(archive));
-    json += ",\"caption\":";
-    appendJsonString(json, ValidUtf8(document.Caption));
-    json += ",\"records\":[";
-    bool first = true;
+    JsonWriter json(kJsonRecordBytes * (document.Rows.size() + 1));
+    json.beginObject();
+    json.key("archive");
+    json.string(archive);
+    json.key("caption");
+    json.string(document.Caption);
+    json.key("records");
+    json.beginArray();
     for (const auto& row : document.Rows) {
-        json += first ? "{" : ",{";
-        first = false;
-        AppendJsonRecordFields(json, row.Slot, row.Record);
-        json += '}';
+        json.beginObject();
+        WriteJsonRecordFields(json, row.Slot, row.Record);
+        json.endObject();
     }
-    json += "]}\n";
-    return json;
+    json.endArray();
+    json.endObject();
+    json.lineEnd();
+    return json.take();
 }
 
-void AppendJsonRecordFields(std::string& json, RingOffset slot, const ArchiveRecord& record)
+void WriteJsonRecordFields(JsonWriter& json, RingOffset slot, const ArchiveRecord& record)
 {
-    // The record is written whole into a buffer of fixed size, then added in one go.
-    thread_local JsonRecord object;
-    thread_local std::string cell;
     const EntryRef entry = EntryOf(record);
-    object.clear();
-    object.put("\"offset\":");
-    object.number(slot.bytes());
-    object.put(",\"bytes\":[");
-    const auto bytes = record.toBytes();
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i > 0)
-            object.put(',');
-        object.byte(bytes[i]);
-    }
-    object.put("],\"code\":");
-    if (IsBlankRecord(record))
-        object.put(kJsonNull);
-    else
-        object.byte(record.EventCode);
-    for (std::size_t column = 0; column < kCellCount; ++column) {
-        object.put(kCellKeys[column]);
-        cell.clear();
-        AppendRecordCell(cell, record, column);
-        if (cell.empty())
-            object.put(kJsonNull);  // as csv's empty field
+    // Written in one piece, its cursor kept in the processor's registers.
+    json.piece(kJsonRecordRoom, [&](JsonCursor& fields) {
+        fields.key("offset");
+        fields.number(slot.bytes());
+        fields.key("bytes");
+        fields.beginArray();
+        for (const std::uint8_t byte : record.toBytes())
+            fields.number(byte);
+        fields.endArray();
+        fields.key("code");
+        if (IsBlankRecord(record))
+            fields.null();
         else
-            object.formatterString(cell);
-    }
-    object.put(",\"entry_number\":");
-    if (entry.Kind == EntryKind::None)
-        object.put(kJsonNull);
-    else
-        object.byte(entry.Number);
-    object.put(",\"entry_kind\":");
-    if (entry.Kind == EntryKind::None)
-        object.put(kJsonNull);
-    else
-        object.formatterString(EntryKindText(entry.Kind));
-    object.put(",\"datetime\":");
-    cell.clear();
-    if (AppendIsoDateTime(cell, record))
-        object.formatterString(cell);
-    else
-        object.put(kJsonNull);
-    json += object.text();
+            fields.number(record.EventCode);
+        // The cells as the table shows them, null where it shows an empty cell (as csv's
+        // empty field).
+        const auto cell = [&](std::size_t column) {
+            fields.plainStringOrNull(kRecordCellsRoom, [&](std::span<char> room) {
+                return WriteRecordCell(room, record, column);
+            });
+        };
+        static_assert(kCellCount == 4);
+        fields.key("event");
+        cell(0);
+        fields.key("entry");
+        cell(1);
+        fields.key("time");
+        cell(2);
+        fields.key("date");
+        cell(3);
+        fields.key("entry_number");
+        if (entry.Kind == EntryKind::None)
+            fields.null();
+        else
+            fields.number(entry.Number);
+        fields.key("entry_kind");
+        if (entry.Kind == EntryKind::None)
+            fields.null();
+        else
+            fields.plainString(EntryKindText(entry.Kind));
+        fields.key("datetime");
+        fields.plainStringOrNull(kRecordCellsRoom,
+                                 [&](std::span<char> room) { return WriteIsoDateTime(room, record); });
+    });
 }
-
-void AppendJsonString(std::string& json, std::string_view text) { appendJsonString(json, ValidUtf8(text)); }
 
 std::string CheckSummaryText(const std::string& fileName, const ArchiveCheck& check)
 {
@@ -421,53 +349,59 @@ std::string CheckSummaryText(const std::string& fileName, const ArchiveCheck& ch
 
 std::string CheckJson(const std::string& fileName, const ArchiveCheck& check)
 {
-    std::string json = "{\"archive\":";
-    appendJsonString(json, ValidUtf8(fileName));
-    json += ",\"sha256\":";
-    appendJsonString(json, check.Sha256);
-    json += ",\"file_bytes\":";
-    appendNumber(json, static_cast<std::int64_t>(check.FileBytes));
-    json += ",\"write_offset\":";
-    appendNumber(json, check.WriteOffset);
-    json += ",\"write_offset_in_range\":";
-    json += jsonBool(check.WriteOffsetInRange);
-    json += ",\"empty\":";
-    json += jsonBool(check.Empty);
-    json += ",\"wrapped\":";
-    json += check.Empty ? kJsonNull : jsonBool(check.Wrapped);
-    const auto count = [&](std::string_view key, std::size_t value) {
-        json += key;
+    JsonWriter json;
+    json.beginObject();
+    json.key("archive");
+    json.string(fileName);
+    json.key("sha256");
+    json.string(check.Sha256);
+    json.key("file_bytes");
+    json.number(static_cast<std::int64_t>(check.FileBytes));
+    json.key("write_offset");
+    json.number(check.WriteOffset);
+    json.key("write_offset_in_range");
+    json.boolean(check.WriteOffsetInRange);
+    json.key("empty");
+    json.boolean(check.Empty);
+    // What an empty archive does not have: its records' counts and moments.
+    json.key("wrapped");
+    if (check.Empty)
+        json.null();
+    else
+        json.boolean(check.Wrapped);
+    const auto count = [&](std::size_t value) {
         if (check.Empty)
-            json += kJsonNull;
+            json.null();
         else
-            appendNumber(json, static_cast<std::int64_t>(value));
+            json.number(static_cast<std::int64_t>(value));
     };
-    count(",\"blank_records\":", check.BlankRecords);
-    count(",\"incorrect_records\":", check.IncorrectRecords);
-    count(",\"out_of_range_records\":", check.OutOfRangeRecords);
-    count(",\"backwards_records\":", check.BackwardsRecords);
-    const auto moment = [&](std::string_view key, const std::optional<ArchiveRecord>& record) {
-        json += ",\"";
-        json += key;
-        json += "\":";
+    json.key("blank_records");
+    count(check.BlankRecords);
+    json.key("incorrect_records");
+    count(check.IncorrectRecords);
+    json.key("out_of_range_records");
+    count(check.OutOfRangeRecords);
+    json.key("backwards_records");
+    count(check.BackwardsRecords);
+    const auto moment = [&](const std::optional<ArchiveRecord>& record, bool windowText) {
         if (check.Empty || !record)
-            json += kJsonNull;
+            json.null();
         else
-            appendJsonString(json, IsoDateTime(*record).value_or(std::string()));
-        json += ",\"";
-        json += key;
-        json += "_text\":";
-        if (check.Empty || !record)
-            json += kJsonNull;
-        else
-            appendJsonString(json, FormatRecordDateTime(*record));
+            json.string(windowText ? FormatRecordDateTime(*record) : IsoDateTime(*record).value_or(std::string()));
     };
-    moment("newest", check.NewestDated);
-    moment("oldest", check.OldestDated);
-    json += ",\"damaged\":";
-    json += jsonBool(check.damaged());
-    json += "}\n";
-    return json;
+    json.key("newest");
+    moment(check.NewestDated, false);
+    json.key("newest_text");
+    moment(check.NewestDated, true);
+    json.key("oldest");
+    moment(check.OldestDated, false);
+    json.key("oldest_text");
+    moment(check.OldestDated, true);
+    json.key("damaged");
+    json.boolean(check.damaged());
+    json.endObject();
+    json.lineEnd();
+    return json.take();
 }
 
 std::string ValidUtf8(std::string_view text)

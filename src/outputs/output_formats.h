@@ -17,6 +17,7 @@
 // json adds "bytes", the record's eight bytes, and the object's "caption".
 
 #include "archive_check.h"
+#include "json_writer.h"
 #include "report_text.h"
 
 // Std
@@ -61,15 +62,13 @@ std::string CsvField(std::string_view text);
 
 // One JSON object on one line, ended by a line feed:
 // {"archive":...,"caption":...,"records":[{"offset":n,"bytes":[8 numbers],"code":n,
-// "event":...,"entry":...,"entry_number":n,"entry_kind":...,"time":...,"date":...,
+// "event":...,"entry":...,"time":...,"date":...,"entry_number":n,"entry_kind":...,
 // "datetime":...}, ...]}. Bytes that are not UTF-8 (a path's) become U+FFFD.
 std::string JsonDocument(const ReportDocument& document, const std::string& archive);
 
-// A record's members from "offset" to "datetime", as a json record holds them, without
-// the braces: for outputs that put members of their own before them.
-void AppendJsonRecordFields(std::string& json, RingOffset slot, const ArchiveRecord& record);
-// A JSON string of `text`, bytes that are not UTF-8 made U+FFFD.
-void AppendJsonString(std::string& json, std::string_view text);
+// A record's members from "offset" to "datetime", as a json record holds them, into
+// the object `json` has open: for outputs that put members of their own before them.
+void WriteJsonRecordFields(JsonWriter& json, RingOffset slot, const ArchiveRecord& record);
 
 // The Russian summary of a check, one item a line; `fileName` heads it. The newest
 // and the oldest dated record are given by their ISO 8601 date-time, the window's
