@@ -22,14 +22,8 @@
 #include <exception>
 #include <functional>
 #include <optional>
-#include <set>
 #include <span>
 #include <thread>
-
-#ifdef _WIN32
-// Windows: the case of file names
-#include <windows.h>
-#endif
 
 namespace ortin::cli {
 
@@ -67,20 +61,6 @@ int usage(std::ostream& err, const std::string& message)
 }
 
 bool isStandardInput(const std::string& typed) { return typed == kStandardStream; }
-
-#ifdef _WIN32
-// A file name as Windows compares names in a folder, where "Log.txt" and "log.txt" are
-// one file: its UTF-16 form in upper case, as NTFS matches names.
-std::wstring nameKey(const std::string& name)
-{
-    std::wstring wide = PathFromUtf8(name).wstring();
-    if (!wide.empty())
-        CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
-    return wide;
-}
-#else
-const std::string& nameKey(const std::string& name) { return name; }
-#endif
 
 // An input's own name in an output folder: its name without the last extension.
 std::string ownOutputName(const std::string& archive, const std::string& extension)
@@ -554,30 +534,12 @@ unsigned WorkersFor(std::size_t inputs)
 std::vector<std::string> OutputFileNames(const std::vector<std::string>& archives, const CliOptions& options)
 {
     const std::string extension = extensionFor(options);
-#ifdef _WIN32
-    std::set<std::wstring> taken;
-#else
-    std::set<std::string> taken;
-#endif
-    // First every input whose own name no earlier input has, then the others, each
-    // with the first number whose name is still free.
-    std::vector<std::string> names(archives.size());
-    for (std::size_t i = 0; i < archives.size(); ++i) {
-        std::string own = ownOutputName(archives[i], extension);
-        if (taken.insert(nameKey(own)).second)
-            names[i] = std::move(own);
+    std::vector<OwnFileName> own;
+    for (const auto& archive : archives) {
+        const std::string name = ownOutputName(archive, extension);
+        own.push_back({name.substr(0, name.size() - extension.size()), extension});
     }
-    for (std::size_t i = 0; i < archives.size(); ++i) {
-        if (!names[i].empty())
-            continue;
-        const std::string own = ownOutputName(archives[i], extension);
-        const std::string stem = own.substr(0, own.size() - extension.size());
-        std::string name;
-        for (int n = 2; name.empty() || !taken.insert(nameKey(name)).second; ++n)
-            name = stem + "-" + std::to_string(n) + extension;
-        names[i] = std::move(name);
-    }
-    return names;
+    return UniqueFileNames(own);
 }
 
 int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)
@@ -599,11 +561,11 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
         return run(parsed.Options, in, out, err);
     }
     // The help or the version: standard output, so a full disk is status 5 too.
-    OutputSink sink(out, OutputSink::Kind::Stream, {}, {}, std::string(text));
-    RunStatus status;
-    if (const WriteFailure failure = sink.open(); failure != WriteFailure::None)
-        noteWriteFailure(sink, sink.outputName(), failure, status, err);
-    return status.exitStatus();
+    if (const WriteFailure failure = WriteProgramText(out, text); failure != WriteFailure::None) {
+        err << WriteFailedLine(std::string(kStandardStream), failure);
+        return kExitWriteFailed;
+    }
+    return kExitOk;
 }
 
 }  // namespace ortin::cli

@@ -20,8 +20,8 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <optional>
-#include <set>
 #include <streambuf>
 #include <string_view>
 #include <system_error>
@@ -230,8 +230,8 @@ private:
         return writeOutput(ReadoutsText(site->Name, readouts));
     }
 
-    // Writes the report of `site` as the options ask, through `out`; false when it
-    // could not be written. Within the caller's read transaction.
+    // The report of --site as the options ask, to -o's file or to standard output, read
+    // in one read transaction; a message and a status when the site or the output fails.
     int report()
     {
         history::Transaction read(store_->connection(), history::Transaction::Kind::Read);
@@ -462,8 +462,7 @@ private:
 
 std::vector<std::string> ExportNames(const std::vector<std::string>& addedNames)
 {
-    std::vector<std::string> names;
-    std::set<std::string> taken;
+    std::vector<OwnFileName> own;
     for (std::size_t i = 0; i < addedNames.size(); ++i) {
         std::string name;
         if (addedNames[i] == kStandardStream)
@@ -473,15 +472,9 @@ std::vector<std::string> ExportNames(const std::vector<std::string>& addedNames)
         if (name.empty() || name == "." || name == "..")
             name = "readout-" + std::to_string(i + 1) + ".dat";
         const fs::path path = PathFromUtf8(name);
-        const std::string stem = Utf8OfPath(path.stem());
-        const std::string extension = Utf8OfPath(path.extension());
-        std::string unique = name;
-        for (int n = 2; taken.count(unique) > 0; ++n)
-            unique = stem + "-" + std::to_string(n) + extension;
-        taken.insert(unique);
-        names.push_back(unique);
+        own.push_back({Utf8OfPath(path.stem()), Utf8OfPath(path.extension())});
     }
-    return names;
+    return UniqueFileNames(own);
 }
 
 namespace {
@@ -492,15 +485,13 @@ int runParsed(const std::vector<std::string>& args, std::istream& in, std::ostre
     switch (parsed.Outcome) {
     case ParsedHistoryLine::Kind::Help:
     case ParsedHistoryLine::Kind::Version: {
-        // A help or a version that cannot be written is a failed run (a full disk);
-        // a reader that has gone is not.
-        out << (parsed.Outcome == ParsedHistoryLine::Kind::Help ? std::string(HistoryHelpText())
-                                                                : HistoryVersionText() + "\n");
-        out.flush();
-        if (out || WriteFailureOf(out) == WriteFailure::ClosedPipe)
+        // A help or a version that cannot be written is a failed run (a full disk).
+        const WriteFailure failure =
+            WriteProgramText(out, parsed.Outcome == ParsedHistoryLine::Kind::Help ? std::string(HistoryHelpText())
+                                                                                : HistoryVersionText() + "\n");
+        if (failure == WriteFailure::None)
             return kExitOk;
-        err << kPrefix << "стандартный вывод: не удается записать: "
-            << WriteFailureText(WriteFailureOf(out)) << '\n';
+        err << kPrefix << "стандартный вывод: не удается записать: " << WriteFailureText(failure) << '\n';
         return kExitWriteFailed;
     }
     case ParsedHistoryLine::Kind::UsageError:

@@ -28,7 +28,8 @@ int RunHistory(const std::vector<std::string>& args, std::istream& in, std::ostr
 
 // The file names export gives the readouts, in order: each one's name as it was added,
 // without its folders ("stdin.dat" for standard input, "readout-N.dat" for a name that
-// leaves no file name); a name already taken gets "-2", "-3" ... before its extension.
+// leaves no file name), made unique as ortin4report names the files of an output folder
+// (UniqueFileNames: "-2", "-3" ... before the extension).
 std::vector<std::string> ExportNames(const std::vector<std::string>& addedNames);
 
 }  // namespace ortin::historycli

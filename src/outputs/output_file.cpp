@@ -6,6 +6,8 @@
 // Std
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
+#include <set>
 #include <utility>
 
 #ifdef _WIN32
@@ -249,6 +251,60 @@ WriteFailure WriteFailureOf(const std::error_code& error)
     if (error == std::errc::not_a_directory || error == std::errc::file_exists)
         return WriteFailure::NotAFolder;
     return WriteFailure::Other;
+}
+
+WriteFailure WriteProgramText(std::ostream& out, std::string_view text)
+{
+    out << text;
+    out.flush();
+    if (out)
+        return WriteFailure::None;
+    const WriteFailure failure = WriteFailureOf(out);
+    return failure == WriteFailure::ClosedPipe ? WriteFailure::None : failure;
+}
+
+namespace {
+
+#ifdef _WIN32
+// A file name as Windows compares names in a folder, where "Log.txt" and "log.txt" are
+// one file: its UTF-16 form in upper case, as NTFS matches names.
+std::wstring nameKey(const std::string& name)
+{
+    std::wstring wide = PathFromUtf8(name).wstring();
+    if (!wide.empty())
+        CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
+    return wide;
+}
+#else
+const std::string& nameKey(const std::string& name) { return name; }
+#endif
+
+}  // namespace
+
+std::vector<std::string> UniqueFileNames(const std::vector<OwnFileName>& own)
+{
+#ifdef _WIN32
+    std::set<std::wstring> taken;
+#else
+    std::set<std::string> taken;
+#endif
+    // First every output whose own name no earlier output has, then the others, each
+    // with the first number whose name is still free.
+    std::vector<std::string> names(own.size());
+    for (std::size_t i = 0; i < own.size(); ++i) {
+        std::string name = own[i].Stem + own[i].Extension;
+        if (taken.insert(nameKey(name)).second)
+            names[i] = std::move(name);
+    }
+    for (std::size_t i = 0; i < own.size(); ++i) {
+        if (!names[i].empty())
+            continue;
+        std::string name;
+        for (int n = 2; name.empty() || !taken.insert(nameKey(name)).second; ++n)
+            name = own[i].Stem + "-" + std::to_string(n) + own[i].Extension;
+        names[i] = std::move(name);
+    }
+    return names;
 }
 
 }  // namespace ortin

@@ -1,7 +1,8 @@
 #pragma once
 // The files the command-line programs write, and their standard output, written
-// through the system's own calls, so that a failed write tells why. Two sides in one
-// file: POSIX and Windows (a path is UTF-8 there, see utf8_path.h).
+// through the system's own calls, so that a failed write tells why; the names of the
+// files of an output folder. Two sides in one file: POSIX and Windows (a path is UTF-8
+// there, see utf8_path.h).
 
 // Std
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace ortin {
 
@@ -87,5 +89,26 @@ WriteFailure WriteFailureOf(const std::ostream& out);
 
 // The failure that a file system error stands for (creating an output folder).
 WriteFailure WriteFailureOf(const std::error_code& error);
+
+// Writes `text`, a program's --help or --version, to `out`, its standard output, and
+// flushes it. None when it was written, and when its reader has gone (a closed pipe:
+// the reader took what it wanted, which is no failure of the program); else why it
+// could not be written (a full disk), which the program says and ends with status 5.
+WriteFailure WriteProgramText(std::ostream& out, std::string_view text);
+
+// An output file's own name: what comes before its extension, and the extension.
+struct OwnFileName {
+    std::string Stem;       // "a"
+    std::string Extension;  // ".txt", ".check.json"; may be empty
+};
+
+// Names for files of one folder, one for each own name in `own` (each output's, in
+// order), no two the same: each output gets its own name unless an earlier one has it;
+// such an output gets the first of "-2", "-3", ... after its stem that gives a name no
+// output has as its own and none was given before ("a.txt a.txt a-2.txt" give "a.txt
+// a-3.txt a-2.txt"), so that a numbered file is never taken for the output of that
+// name. On Windows names that differ only in letter case are the same name, as they
+// would be the same file.
+std::vector<std::string> UniqueFileNames(const std::vector<OwnFileName>& own);
 
 }  // namespace ortin

@@ -343,28 +343,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- control characters in names ----------------------------------------------------
 
-struct ShownCase {
-    const char* name;
-    std::string path;
-    std::string shown;
-};
-
-class Shown : public ::testing::TestWithParam<ShownCase> {};
-
-TEST_P(Shown, KeepsTheNameOnItsLine)
-{
-    EXPECT_EQ(ShownPath(GetParam().path), GetParam().shown);
-}
-
-INSTANTIATE_TEST_SUITE_P(Paths, Shown,
-                         ::testing::Values(ShownCase{"plain", "/srv/объект 1/a.dat", "/srv/объект 1/a.dat"},
-                                           ShownCase{"line_breaks_and_tab", "a\nb\r\tc", "a\\nb\\r\\tc"},
-                                           ShownCase{"other_controls", std::string("a\x01\x1B\x7F\0", 5),
-                                                     "a\\x01\\x1B\\x7F\\x00"},
-                                           ShownCase{"windows_backslashes_as_they_are", "C:\\a\\b.dat",
-                                                     "C:\\a\\b.dat"}),
-                         CaseName);
-
 TEST(ControlCharacters, AreShownEscapedInCaptionsAndMessages)
 {
     const TempArchiveFile archive(YoungArchive(), "a.dat");
@@ -453,11 +431,9 @@ TEST(Untouched, AnOutputThatWouldBeAnArchiveIsRefused)
 
 TEST(OutputNames, AreTheArchivesNamesWithTheFormatsExtension)
 {
-    // An input keeps its own name when no earlier input has it; the others get the
-    // first number whose name no input has.
+    // Each input's own name, made unique as every output folder's names are
+    // (UniqueFileNames, tests/outputs).
     CliOptions text;
-    EXPECT_EQ(OutputFileNames({"/a/x.dat", "/b/x.dat", "y", "/c/x.dat", "x-2.dat"}, text),
-              (std::vector<std::string>{"x.txt", "x-3.txt", "y.txt", "x-4.txt", "x-2.txt"}));
     EXPECT_EQ(OutputFileNames({"x/a.dat", "y/a.dat", "y/a-2.dat"}, text),
               (std::vector<std::string>{"a.txt", "a-3.txt", "a-2.txt"}));
     CliOptions csv;
@@ -468,13 +444,6 @@ TEST(OutputNames, AreTheArchivesNamesWithTheFormatsExtension)
     EXPECT_EQ(OutputFileNames({"/a/x.dat", "-"}, check), (std::vector<std::string>{"x.check.txt", "stdin.check.txt"}));
     check.Format = OutputFormat::Json;
     EXPECT_EQ(OutputFileNames({"/a/x.dat"}, check), std::vector<std::string>{"x.check.json"});
-    // Windows takes names that differ only in case as one file.
-#ifdef _WIN32
-    const std::vector<std::string> caseApart{"Log.txt", "log-3.txt", "LOG-2.txt", "Лог.txt", "ЛОГ-2.txt"};
-#else
-    const std::vector<std::string> caseApart{"Log.txt", "log.txt", "LOG-2.txt", "Лог.txt", "ЛОГ.txt"};
-#endif
-    EXPECT_EQ(OutputFileNames({"/a/Log.dat", "/b/log.dat", "/c/LOG-2.dat", "/d/Лог.dat", "/e/ЛОГ.dat"}, text), caseApart);
 }
 
 class Outputs : public ::testing::Test {

@@ -176,6 +176,8 @@ TEST(ExportNames, KeepTheAddedNamesAndNumberTheRepeats)
 {
     EXPECT_EQ(ExportNames({"a/x.dat", "b/x.dat", "x.dat", "-", "../", "c/y"}),
               (std::vector<std::string>{"x.dat", "x-2.dat", "x-3.dat", "stdin.dat", "readout-5.dat", "y"}));
+    // A readout named as a repeat's number would be keeps its own name.
+    EXPECT_EQ(ExportNames({"a/x.dat", "b/x.dat", "x-2.dat"}), (std::vector<std::string>{"x.dat", "x-3.dat", "x-2.dat"}));
 }
 
 TEST_P(HistoryCli, AFileThatCannotBeAddedIsNamedAndTheOthersAreAdded)
