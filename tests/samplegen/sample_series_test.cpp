@@ -56,6 +56,39 @@ TEST(GenerateSampleSeries, NeighboursOverlapButAcrossThePause)
     EXPECT_EQ(GenerateSampleSeries(config)[7].Bytes, series[7].Bytes) << "the same settings give the same bytes";
 }
 
+// 2,000 daily readouts of 10,000 records a day would be more records than a device
+// writes (1,000,000): the device writes fewer a day, and the readouts follow that rate:
+// the first one holds a ring that has gone round, neighbours share records, and the
+// pause, as long as a ring and a half at that rate, leaves a gap.
+TEST(GenerateSampleSeries, MoreRecordsThanADeviceWritesLowerTheRateAndTheReadoutsFollowIt)
+{
+    SeriesConfig config;
+    config.Readouts = 2000;
+    config.EveryHours = 24;
+    config.EventsPerDay = 10'000;
+    config.PauseAfter = 5;
+    const int perDay = SeriesEventsPerDay(config);
+    EXPECT_GT(perDay, 450);
+    EXPECT_LT(perDay, 550) << "1,000,000 records over about 2,000 days";
+    const auto series = GenerateSampleSeries(config);
+    ASSERT_EQ(series.size(), 2000u);
+    const ArchiveImage first = imageOf(series[0]);
+    EXPECT_FALSE(IsBlankRecord(first.recordAt(RingOffset::atByte(first.WriteOffset)))) << "the first ring has gone round";
+    EXPECT_TRUE(FindOverlap(imageOf(series[3]), imageOf(series[4])));
+    EXPECT_FALSE(FindOverlap(imageOf(series[4]), imageOf(series[5]))) << "the pause after the fifth readout leaves a gap";
+    EXPECT_TRUE(FindOverlap(imageOf(series[5]), imageOf(series[6])));
+
+    std::ostringstream out;
+    std::ostringstream err;
+    const test::TempFolder folder;
+    EXPECT_EQ(RunSampleGen({"--series", "2000", "--every", "24", "--per-day", "10000", "--pause-after", "5", "-o",
+                            folder.file("series") + "/"},
+                           out, err),
+              kSampleExitOk);
+    EXPECT_EQ(err.str(), "ortin4samplegen: --per-day: в серии не больше 1000000 записей, поэтому прибор пишет в сутки "
+                             + std::to_string(perDay) + " записей, а не 10000\n");
+}
+
 TEST(RunSampleGen, WritesASeriesIntoItsFolder)
 {
     const test::TempFolder folder;

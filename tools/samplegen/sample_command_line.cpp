@@ -68,7 +68,9 @@ constexpr std::string_view kHelp =
     "  --every ЧАСЫ         через сколько часов снимается следующее считывание, от 1\n"
     "                       до 8760; по умолчанию 24\n"
     "  --per-day N          сколько записей в сутки делает прибор, от 1 до 10000;\n"
-    "                       по умолчанию 150\n"
+    "                       по умолчанию 150. Вся серия — не больше 1000000\n"
+    "                       записей: где их вышло бы больше, прибор пишет в сутки\n"
+    "                       меньше, и программа об этом сообщает\n"
     "  --pause-after K      после K-го считывания техник не приходит так долго,\n"
     "                       что кольцо проходит полный круг: события между K-м и\n"
     "                       следующим считыванием теряются; 0 — без такого\n"
@@ -153,12 +155,17 @@ bool writeTo(std::ostream& out, const std::vector<std::uint8_t>& bytes)
 int writeSeries(const SeriesConfig& config, const std::string& folder, std::ostream& err)
 {
     std::vector<SeriesReadout> readouts;
+    int eventsPerDay = 0;
     try {
+        eventsPerDay = SeriesEventsPerDay(config);
         readouts = GenerateSampleSeries(config);
     } catch (const SampleConfigError& error) {
         err << kProgram << ": " << error.what() << '\n' << kShortHelp;
         return kSampleExitUsage;
     }
+    if (eventsPerDay != config.EventsPerDay)
+        err << kProgram << ": --per-day: в серии не больше 1000000 записей, поэтому прибор пишет в сутки "
+            << eventsPerDay << " записей, а не " << config.EventsPerDay << '\n';
     const std::filesystem::path path = PathFromUtf8(folder);
     std::error_code error;
     std::filesystem::create_directories(path, error);

@@ -40,13 +40,15 @@ std::int64_t daysFor(std::int64_t seconds) { return (seconds + kSecondsPerDay - 
 struct Schedule {
     std::vector<std::int64_t> ReadAt;  // seconds from the start of the first day
     std::int64_t Span = 0;
+    int EventsPerDay = 0;              // what the device writes a day
 };
 
-Schedule scheduleOf(const SeriesConfig& config)
+// The readouts' moments for a device that writes `eventsPerDay` a day.
+Schedule scheduleAt(const SeriesConfig& config, int eventsPerDay)
 {
     // A little more than a ring before the first readout, and a pause of more than
-    // a ring: the device writes EventsPerDay a day.
-    const std::int64_t ringSeconds = static_cast<std::int64_t>(kRingRecords) * kSecondsPerDay / config.EventsPerDay;
+    // a ring.
+    const std::int64_t ringSeconds = static_cast<std::int64_t>(kRingRecords) * kSecondsPerDay / eventsPerDay;
     const std::int64_t first = ringSeconds * 6 / 5;
     const std::int64_t every = config.EveryHours * kSecondsPerHour;
     Schedule schedule;
@@ -58,7 +60,48 @@ Schedule scheduleOf(const SeriesConfig& config)
             at += ringSeconds * 3 / 2;
     }
     schedule.Span = schedule.ReadAt.back() + kSecondsPerHour;
+    schedule.EventsPerDay = eventsPerDay;
     return schedule;
+}
+
+// The schedule at the rate the device keeps over the whole series: EventsPerDay, or as
+// many a day as kMaxDeviceEvents allows over the series. A lower rate takes longer to
+// fill a ring, which lengthens the series: the rate is lowered until it fits.
+Schedule scheduleOf(const SeriesConfig& config)
+{
+    Schedule schedule = scheduleAt(config, config.EventsPerDay);
+    // (A series longer than kMaxSeriesDays stays as it is: CheckSeriesConfig refuses it.)
+    while (daysFor(schedule.Span) <= kMaxSeriesDays && daysFor(schedule.Span) * schedule.EventsPerDay > kMaxDeviceEvents)
+        schedule = scheduleAt(config, static_cast<int>(kMaxDeviceEvents / daysFor(schedule.Span)));
+    return schedule;
+}
+
+// The device's records spread evenly over the whole series, at the schedule's rate.
+std::vector<TimedRecord> seriesEvents(const SeriesConfig& config, const Schedule& schedule)
+{
+    SampleConfig device = config.Device;
+    const std::int64_t days = daysFor(schedule.Span);
+    device.Days = static_cast<int>(std::min<std::int64_t>(days, kMaxDeviceDays));
+    device.Events = static_cast<int>(std::min<std::int64_t>(days * schedule.EventsPerDay, kMaxDeviceEvents));
+    device.BlankSlots = 0;
+    device.IncorrectRecords = 0;
+    return GenerateSampleEvents(device, schedule.Span);
+}
+
+// How much later than scheduled the first readout must be taken to find more than a
+// ring's worth of records written; 0 when it finds them.
+std::int64_t firstReadoutLate(const std::vector<TimedRecord>& events, const Schedule& schedule)
+{
+    if (events.size() <= kRingRecords)
+        return 0;
+    return std::max<std::int64_t>(0, events[kRingRecords].At - schedule.ReadAt.front());
+}
+
+void delayReadouts(Schedule& schedule, std::int64_t seconds)
+{
+    for (std::int64_t& at : schedule.ReadAt)
+        at += seconds;
+    schedule.Span += seconds;
 }
 
 }  // namespace
@@ -78,18 +121,25 @@ void CheckSeriesConfig(const SeriesConfig& config)
                  "некорректных записей на тысячу может быть");
 }
 
+int SeriesEventsPerDay(const SeriesConfig& config)
+{
+    CheckSeriesConfig(config);
+    return scheduleOf(config).EventsPerDay;
+}
+
 std::vector<SeriesReadout> GenerateSampleSeries(const SeriesConfig& config)
 {
     CheckSeriesConfig(config);
-    const Schedule schedule = scheduleOf(config);
-    // The device's records spread evenly over the whole series, EventsPerDay a day.
-    SampleConfig device = config.Device;
-    const std::int64_t days = daysFor(schedule.Span);
-    device.Days = static_cast<int>(std::min<std::int64_t>(days, kMaxDeviceDays));
-    device.Events = static_cast<int>(std::min<std::int64_t>(days * config.EventsPerDay, kMaxDeviceEvents));
-    device.BlankSlots = 0;
-    device.IncorrectRecords = 0;
-    const std::vector<TimedRecord> events = GenerateSampleEvents(device, schedule.Span);
+    Schedule schedule = scheduleOf(config);
+    std::vector<TimedRecord> events = seriesEvents(config, schedule);
+    // The device's first record falls some hours into the first day, which at a high
+    // rate is a good part of a ring: then every readout waits as long, over records
+    // made for the longer series, so that the first one holds a ring that has gone round.
+    if (const std::int64_t late = firstReadoutLate(events, schedule); late > 0) {
+        delayReadouts(schedule, late);
+        events = seriesEvents(config, schedule);
+        delayReadouts(schedule, firstReadoutLate(events, schedule));
+    }
 
     // How many records each readout finds written.
     std::vector<std::size_t> written;
@@ -109,7 +159,7 @@ std::vector<SeriesReadout> GenerateSampleSeries(const SeriesConfig& config)
     }();
     std::vector<ArchiveRecord> records;
     records.reserve(events.size());
-    std::mt19937 damage(device.Seed ^ 0x5eed5u);
+    std::mt19937 damage(config.Device.Seed ^ 0x5eed5u);
     for (std::size_t i = 0; i < events.size(); ++i) {
         ArchiveRecord record = events[i].Record;
         const auto draw = static_cast<int>(damage() % kPerThousand);
