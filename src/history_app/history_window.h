@@ -111,7 +111,6 @@ private:
 
     // The store's line above the window; empty hides it.
     void showStoreMessage(const QString& text);
-    void applyOpened(bool opened, bool canWrite, const QString& message);
     void loadSites(std::optional<std::string> choose = std::nullopt);
     void showSites(const std::vector<history::SiteSummary>& sites, const std::optional<std::string>& choose);
     void SitesTableCurrentChange();

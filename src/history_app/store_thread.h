@@ -33,9 +33,8 @@ struct StoreSession {
     bool Lost = false;
 };
 
-// Opens the store for the window. `password` is for a server that asks for one; a file
-// takes none. The one place the window opens a store: once the server engine takes a
-// password, it goes to OpenStore here.
+// Opens the store for the window, the one place it does: `password` (for a server that
+// asks for one; a file takes none) goes to OpenStore and nowhere else.
 history::OpenedStore OpenWindowStore(const history::StoreLocation& location, history::StoreAccess access,
                                      const std::optional<std::string>& password);
 // Whether this user may add to the store at `location` (made or not yet): for a file,
