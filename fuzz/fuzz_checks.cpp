@@ -224,6 +224,8 @@ void CheckView(const ViewState& before, const ViewState& after, const LoadResult
     Require(view.Message == ViewMessage::None, "a view that reaches the table has no message");
     Require(view.Caption.has_value() && view.Caption->starts_with(PlainCaption(before.ArchiveFileName)),
             "every caption starts with the file name");
+    Require(view.Caption->find_first_of("\r\n") == std::string::npos,
+            "a caption is one line, whatever the file name and the search date");
 
     const auto& rows = *view.Rows;
     for (const RecordRow& row : rows)

@@ -19,6 +19,7 @@ using namespace ortin::fuzz;
 // run of at most a block from a slot of the input's choice (the view below
 // checks the texts of the records it shows as well).
 constexpr std::size_t kTextSlots = kBlockRecords;
+constexpr std::size_t kLongestName = 40;
 
 void checkRecordTextsOfInput(FuzzedDataProvider& in, const ArchiveInput& input)
 {
@@ -36,7 +37,10 @@ void checkRecordTextsOfInput(FuzzedDataProvider& in, const ArchiveInput& input)
 ViewState consumeState(FuzzedDataProvider& in, const LoadResult& loaded, bool& dateOfRecord)
 {
     ViewState state;
-    state.ArchiveFileName = in.ConsumeIntegralInRange<int>(0, 15) == 0 ? std::string() : "archive.dat";
+    // No name now and then, a name of any bytes (a name on Linux may hold a line feed)
+    // now and then, else a plain one.
+    const int nameKind = in.ConsumeIntegralInRange<int>(0, 15);
+    state.ArchiveFileName = nameKind == 0 ? std::string() : nameKind == 1 ? ConsumeAnyText(in, kLongestName) : "archive.dat";
     state.CursorOffset = ConsumeSlot(in);
     state.BlocksBack = ConsumeAnyOrSmall(in, kBlockCount + 1);
     state.StepForward = in.ConsumeIntegralInRange<int>(0, 3) == 0;
