@@ -34,3 +34,9 @@ if(ORTIN_SANITIZE)
     -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_link_options(project_options INTERFACE -fsanitize=address,undefined)
 endif()
+
+if(ORTIN_BUILD_FUZZ)
+  # Coverage feedback for the fuzz targets (fuzz/) from every library they run, not
+  # only from the targets.
+  target_compile_options(project_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
