@@ -5,10 +5,9 @@
 
 // Std
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <random>
 #include <set>
+#include <string>
 
 namespace ortin::samplegen {
 
@@ -173,12 +172,13 @@ std::vector<SeriesReadout> GenerateSampleSeries(const SeriesConfig& config)
     }
 
     std::vector<SeriesReadout> readouts;
-    const int width = config.Readouts < 100 ? 2 : config.Readouts < 1000 ? 3 : config.Readouts < 10000 ? 4 : 5;
+    // "readout-01.dat": the numbers as wide as the last one's, at least two digits.
+    const std::size_t width = std::max<std::size_t>(2, std::to_string(written.size()).size());
     for (std::size_t k = 0; k < written.size(); ++k) {
-        std::array<char, 32> name{};
-        std::snprintf(name.data(), name.size(), "readout-%0*zu.dat", width, k + 1);
+        std::string number = std::to_string(k + 1);
+        number.insert(0, width - number.size(), '0');
         const ArchiveImage ring = RingOfRecords(std::span(records.data(), written[k]));
-        readouts.push_back(SeriesReadout{name.data(), ring.toFileBytes()});
+        readouts.push_back(SeriesReadout{"readout-" + number + ".dat", ring.toFileBytes()});
     }
     return readouts;
 }
