@@ -182,8 +182,8 @@ public:
     {
         small(1, [](JsonCursor& json) { json.raw('\n'); });
     }
-    // What `write` writes through a JsonCursor, at most `most` bytes, where this writer
-    // stands: for a piece of known longest form, written fast.
+    // What `write` writes through a JsonCursor, at most `most` bytes (and a comma before
+    // them), where this writer stands: for a piece of known longest form, written fast.
     template <typename Write>
     void piece(std::size_t most, Write write)
     {
@@ -199,12 +199,13 @@ public:
     std::string take();
 
 private:
-    // Runs `write` on a cursor with `most` bytes of room where the text ends.
+    // Runs `write` on a cursor with room where the text ends for `most` bytes and the
+    // comma that may come before them.
     template <typename Write>
     void small(std::size_t most, Write write)
     {
-        if (text_.size() - length_ < most)
-            grow(most);
+        if (text_.size() - length_ < most + 1)
+            grow(most + 1);
         JsonCursor json = state_;
         json.at_ = text_.data() + length_;
         write(json);

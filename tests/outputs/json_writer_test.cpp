@@ -104,6 +104,28 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({"before":1,"cell":"x","none":null,"after":"y"})"}),
     CaseName);
 
+// Every piece has room made for it, its comma too, wherever the text's room runs out:
+// each kind of piece written at every place before and across the first two growths.
+TEST(JsonWriter, MakesRoomForEveryPieceAndItsComma)
+{
+    for (std::size_t before = 0; before < 600; ++before) {
+        const std::string filler(before, 'x');
+        JsonWriter json;
+        json.beginArray();
+        json.plainString(filler);
+        json.plainString("ab");
+        json.beginObject();
+        json.key("k");
+        json.null();
+        json.endObject();
+        json.boolean(false);
+        json.string("a\"b");
+        json.number(7);
+        json.endArray();
+        ASSERT_EQ(json.take(), "[\"" + filler + "\",\"ab\",{\"k\":null},false,\"a\\\"b\",7]") << before;
+    }
+}
+
 // A history report goes out in pieces: what was passed on is forgotten, the writing
 // goes on where it stood.
 TEST(JsonWriter, ClearedTextGoesOnWhereItStood)
