@@ -8,6 +8,8 @@
 // Std
 #include <algorithm>
 #include <map>
+#include <tuple>
+#include <utility>
 
 namespace ortin::history {
 
@@ -21,7 +23,7 @@ std::string hexSha256(std::span<const std::uint8_t> bytes)
     hash.add(bytes);
     std::string hex = hash.hex();
     if (hex.empty())
-        throw SqlError(SqlError::Kind::Failed, "SHA-256 не удалось вычислить");
+        throw SqlError::StoreFault(SqlError::Kind::Failed, "SHA-256 не удалось вычислить");
     return hex;
 }
 
@@ -59,9 +61,10 @@ constexpr std::size_t kRecordColumns = 8;
 constexpr std::size_t kRecordsPerInsert = 128;
 constexpr std::string_view kDeleteRecords = "DELETE FROM records WHERE readout_id = $1";
 constexpr std::string_view kSetJoin = "UPDATE readouts SET joined = $2, new_records = $3 WHERE id = $1";
-constexpr std::string_view kReadoutsFrom =
-    "SELECT id, new_records FROM readouts WHERE site_id = $1 AND position >= $2 ORDER BY position";
+constexpr std::string_view kNewRecordsOf = "SELECT new_records FROM readouts WHERE id = $1";
 constexpr std::string_view kSetFirstSeq = "UPDATE readouts SET first_seq = $2 WHERE id = $1";
+constexpr std::string_view kShiftFirstSeqs =
+    "UPDATE readouts SET first_seq = first_seq + $3 WHERE site_id = $1 AND position > $2";
 constexpr std::string_view kSites = "SELECT id, name FROM sites";
 constexpr std::string_view kSiteCounts =
     "SELECT count(*), CAST(coalesce(sum(new_records), 0) AS BIGINT), "
@@ -125,6 +128,12 @@ constexpr std::string_view kReadoutsAdded =
     "WHERE site_id = $1 ORDER BY id";
 constexpr std::string_view kRecordsOfReadout =
     "SELECT idx, slot, bytes FROM records WHERE readout_id = $1 ORDER BY idx";
+// Each readout's place, count, first seq and name with its record rows counted by the
+// records' own key, as the listings read them.
+constexpr std::string_view kReadoutRows =
+    "SELECT o.position, o.new_records, o.first_seq, o.file_name, "
+    "(SELECT count(*) FROM records r WHERE r.readout_id = o.id) FROM readouts o WHERE o.site_id = $1 "
+    "ORDER BY o.position";
 
 // The first record with a valid date-time that kRecordsBefore or kRecordsAfter gives
 // from readout `position`'s record `idx` on.
@@ -173,6 +182,11 @@ ReadoutSummary readoutOf(const SqlRows& rows)
 }
 
 }  // namespace
+
+bool ReadoutBytesSound(const ReadoutSummary& readout, std::span<const std::uint8_t> bytes)
+{
+    return static_cast<std::int64_t>(bytes.size()) == readout.FileBytes && hexSha256(bytes) == readout.Sha256;
+}
 
 std::optional<std::int64_t> RecordDay(const ArchiveRecord& record)
 {
@@ -228,19 +242,16 @@ public:
         }
     }
 
-    // The first_seq of every readout from `position` on, from the one before it.
-    void renumberFrom(std::int64_t position, std::int64_t firstSeq)
+    // Places the records of the readouts after `position` after `firstSeq`: the one
+    // at `position` + 1 starts there, and every later one moves by as much as that one's
+    // start moved and its count changed from `oldCount` to `newCount`.
+    void renumberAfter(std::int64_t position, std::int64_t firstSeq, std::int64_t oldFirstSeq, std::int64_t nextId,
+                       std::int64_t oldCount, std::int64_t newCount)
     {
-        std::vector<std::pair<std::int64_t, std::int64_t>> readouts;
-        {
-            const auto rows = db_.query(kReadoutsFrom, {siteId_, position});
-            while (rows->next())
-                readouts.emplace_back(rows->integer(0), rows->integer(1));
-        }
-        for (const auto& [id, newRecords] : readouts) {
-            db_.change(kSetFirstSeq, {id, firstSeq});
-            firstSeq += newRecords;
-        }
+        db_.change(kSetFirstSeq, {nextId, firstSeq});
+        const std::int64_t moved = firstSeq - oldFirstSeq + newCount - oldCount;
+        if (moved != 0)
+            db_.change(kShiftFirstSeqs, {siteId_, position + 1, moved});
     }
 
 private:
@@ -344,18 +355,39 @@ AddOutcome HistoryStore::add(const std::string& site, const std::string& fileNam
          JoinKindWord(join.Kind), newRecords, firstSeq});
     merger.insertRecords(readoutId, join.NewRecords);
     if (nextId) {
+        const std::int64_t oldCount = QueryInteger(db, kNewRecordsOf, {*nextId});
+        const auto newCount = static_cast<std::int64_t>(nextJoin->NewRecords.size());
         db.change(kDeleteRecords, {*nextId});
         merger.insertRecords(*nextId, nextJoin->NewRecords);
-        db.change(kSetJoin, {*nextId, JoinKindWord(nextJoin->Kind), static_cast<std::int64_t>(nextJoin->NewRecords.size())});
-        merger.renumberFrom(position + 1, firstSeq + newRecords);
+        db.change(kSetJoin, {*nextId, JoinKindWord(nextJoin->Kind), newCount});
+        // The next readout started where this one starts now.
+        merger.renumberAfter(position, firstSeq + newRecords, firstSeq, *nextId, oldCount, newCount);
     }
 
     outcome.Outcome = outcomeOf(join.Kind);
     outcome.NewRecords = newRecords;
     outcome.BeforeLater = after < count;
-    if (join.Kind == JoinKind::Gap) {
-        outcome.GapFrom = lastDateTimeBefore(db, siteId, position);
-        outcome.GapTo = firstDateTimeFrom(db, siteId, position);
+    // A gap that ends before it starts, its own or the next one's: not this device's
+    // readout (or its clock went back), refused before anything of it is kept.
+    const auto gapAt = [&](std::int64_t at) {
+        return std::pair(lastDateTimeBefore(db, siteId, at), firstDateTimeFrom(db, siteId, at));
+    };
+    const auto backwards = [](const std::pair<std::optional<ArchiveRecord>, std::optional<ArchiveRecord>>& gap) {
+        return gap.first && gap.second && IsoDateTime(*gap.second) < IsoDateTime(*gap.first);
+    };
+    if (join.Kind == JoinKind::Gap)
+        std::tie(outcome.GapFrom, outcome.GapTo) = gapAt(position);
+    if (backwards({outcome.GapFrom, outcome.GapTo})) {
+        outcome.Outcome = AddOutcome::Kind::Refused;
+        return outcome;  // rolled back
+    }
+    if (nextJoin && nextJoin->Kind == JoinKind::Gap) {
+        const auto next = gapAt(position + 1);
+        if (backwards(next)) {
+            outcome.Outcome = AddOutcome::Kind::Refused;
+            std::tie(outcome.GapFrom, outcome.GapTo) = next;
+            return outcome;  // rolled back
+        }
     }
     transaction.commit();
     return outcome;
@@ -572,7 +604,7 @@ std::vector<VerifyFinding> HistoryStore::verify()
     Transaction read(db, Transaction::Kind::Read);
     std::vector<VerifyFinding> findings;
     for (auto& detail : db.integrityFindings())
-        findings.push_back(VerifyFinding{VerifyFinding::Kind::Integrity, {}, 0, {}, std::move(detail)});
+        findings.push_back(VerifyFinding{VerifyFinding::Kind::Integrity, {}, 0, {}, std::move(detail), 0, 0});
 
     for (const auto& site : siteNames(db)) {
         std::vector<StoredReadout> stored;
@@ -584,7 +616,7 @@ std::vector<VerifyFinding> HistoryStore::verify()
                                       rows->integer(5), std::string(rows->text(8))};
                 const SqlBytes bytes = rows->bytes(6);
                 const auto finding = [&](VerifyFinding::Kind kind) {
-                    findings.push_back(VerifyFinding{kind, site.Name, readout.Position, readout.FileName, {}});
+                    findings.push_back(VerifyFinding{kind, site.Name, readout.Position, readout.FileName, {}, 0, 0});
                 };
                 if (hexSha256(bytes) != rows->text(2))
                     finding(VerifyFinding::Kind::BytesDiffer);
@@ -601,7 +633,7 @@ std::vector<VerifyFinding> HistoryStore::verify()
             const StoredReadout& readout = stored[merged[place].Added];
             const Join& join = merged[place].Joined;
             const auto finding = [&](VerifyFinding::Kind kind) {
-                findings.push_back(VerifyFinding{kind, site.Name, readout.Position, readout.FileName, {}});
+                findings.push_back(VerifyFinding{kind, site.Name, readout.Position, readout.FileName, {}, 0, 0});
             };
             if (readout.Position != static_cast<std::int64_t>(place) + 1)
                 finding(VerifyFinding::Kind::PlaceDiffers);
@@ -626,6 +658,30 @@ std::vector<VerifyFinding> HistoryStore::verify()
         }
     }
     read.commit();
+    return findings;
+}
+
+std::vector<VerifyFinding> HistoryStore::checkCounts(const SiteSummary& site)
+{
+    std::vector<VerifyFinding> findings;
+    const auto rows = connection_->query(kReadoutRows, {site.Id});
+    std::int64_t place = 0;
+    std::int64_t firstSeq = 0;
+    while (rows->next()) {
+        const std::int64_t position = rows->integer(0);
+        const std::int64_t newRecords = rows->integer(1);
+        const std::int64_t counted = rows->integer(4);
+        const auto finding = [&](VerifyFinding::Kind kind) {
+            findings.push_back(VerifyFinding{kind, site.Name, position, std::string(rows->text(3)), {}, counted, newRecords});
+        };
+        if (position != ++place)
+            finding(VerifyFinding::Kind::PlaceDiffers);
+        if (rows->integer(2) != firstSeq)
+            finding(VerifyFinding::Kind::SeqDiffers);
+        if (counted != newRecords)
+            finding(VerifyFinding::Kind::CountDiffers);
+        firstSeq += newRecords;
+    }
     return findings;
 }
 

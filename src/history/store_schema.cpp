@@ -106,7 +106,7 @@ void UpgradeSchema(SqlConnection& connection)
         const int version = connection.schemaVersion();
         if (version >= kSchemaVersion)
             return;
-        connection.execute(connection.schemaSql(kSteps[static_cast<std::size_t>(version)]));
+        connection.execute(SchemaSql(kSteps[static_cast<std::size_t>(version)], connection.schemaWords()));
         connection.setSchemaVersion(version + 1);
         step.commit();
     }

@@ -38,9 +38,6 @@ using history::StoreLocation;
 
 constexpr const char* kAddedAt = "2024-06-01T12:00:00Z";
 
-using history::Engine;
-
-std::string engineName(Engine engine) { return engine == Engine::Sqlite ? "sqlite" : "postgres"; }
 
 // A new, empty store of one engine: an SQLite file in a temporary folder, or a
 // database of its own on the test server.
@@ -95,7 +92,7 @@ private:
 };
 
 constexpr auto kEngines = {Engine::Sqlite, Engine::Postgres};
-const auto kEngineName = [](const ::testing::TestParamInfo<Engine>& info) { return engineName(info.param); };
+const auto kEngineName = [](const ::testing::TestParamInfo<Engine>& info) { return EngineName(info.param); };
 
 // The site's history oldest first, as the store lists it.
 std::vector<history::HistoryRecord> historyOf(HistoryStore& store, const std::string& site,
@@ -212,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
         SeriesCase{"shuffled_with_gaps", {1200, 1300, 1500, 2600, 2700, 2900, 4100}, {4, 0, 6, 2, 5, 1, 3}, {}},
         SeriesCase{"damaged_records", {1200, 1500, 1700}, {2, 0, 1}, {{1300, 1450}, {1250, 1400, 1690}}},
         SeriesCase{"blank_newest_of_the_first", {1200, 1500}, {0, 1}, {{1199}, {}}})),
-    [](const auto& row) { return engineName(std::get<0>(row.param)) + "_" + std::get<1>(row.param).name; });
+    [](const auto& row) { return EngineName(std::get<0>(row.param)) + "_" + std::get<1>(row.param).name; });
 
 class Store : public ::testing::TestWithParam<Engine> {
 protected:
@@ -471,7 +468,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ListingCase{"entry", listingFilter({}, {}, 3, EntryKind::None)},
                       ListingCase{"function_block_entry", listingFilter({}, {}, 201, EntryKind::FunctionBlock)},
                       ListingCase{"relays_of_a_day", listingFilter(20240303, 20240303, {}, EntryKind::Relay)})),
-    [](const auto& row) { return engineName(std::get<0>(row.param)) + "_" + std::get<1>(row.param).first; });
+    [](const auto& row) { return EngineName(std::get<0>(row.param)) + "_" + std::get<1>(row.param).first; });
 
 TEST_P(Store, VerifyFindsTamperedBytesAndRecords)
 {
@@ -872,6 +869,28 @@ TEST_P(StoreSchema, OpeningsAtOnceMakeTheSchemaOnce)
 
 INSTANTIATE_TEST_SUITE_P(Engines, StoreSchema, ::testing::ValuesIn(kEngines), kEngineName);
 
+// What a writer committed is in the file itself once it closes, even while a reader
+// (the history window) keeps the store open; the last to close leaves the file alone.
+TEST(SqliteStoreFile, IsWholeAloneOnceTheWriterClosesAndNothingStaysBesideIt)
+{
+    StoreUnderTest under(Engine::Sqlite);
+    under.open()->add("A", "a.dat", DeviceFile(1200), kAddedAt);
+    auto reader = under.open(StoreAccess::Read);
+    ASSERT_EQ(reader->site("A")->Readouts, 1);
+    under.open()->add("A", "b.dat", DeviceFile(1400), kAddedAt);
+
+    const TempFolder copy;
+    std::filesystem::copy_file(under.location().Target, copy.file("copy.sqlite"));
+    auto copied = history::OpenStore({StoreKind::SqliteFile, copy.file("copy.sqlite"), false}, StoreAccess::Read);
+    ASSERT_TRUE(copied.Store) << copied.Reason;
+    EXPECT_EQ(copied.Store->site("A")->Readouts, 2) << "the file alone holds the readout added last";
+    copied.Store.reset();
+
+    reader.reset();
+    EXPECT_FALSE(std::filesystem::exists(under.location().Target + "-wal"));
+    EXPECT_FALSE(std::filesystem::exists(under.location().Target + "-shm"));
+}
+
 TEST(SqliteStoreFile, ADamagedOrTruncatedStoreGivesAFailureNotACrash)
 {
     StoreUnderTest under(Engine::Sqlite);
@@ -890,10 +909,11 @@ TEST(SqliteStoreFile, ADamagedOrTruncatedStoreGivesAFailureNotACrash)
                 const auto findings = opened.Store->verify();
                 EXPECT_FALSE(findings.empty()) << "cut at " << cut;
             } catch (const history::SqlError& error) {
-                EXPECT_EQ(error.kind(), history::SqlError::Kind::NotAStore) << error.what();
+                EXPECT_EQ(error.kind(), history::SqlError::Kind::Damaged) << error.what();
             }
         } else {
-            EXPECT_EQ(opened.Failure, OpenFailure::NotAStore) << "cut at " << cut;
+            EXPECT_TRUE(opened.Failure == OpenFailure::NotAStore || opened.Failure == OpenFailure::Damaged)
+                << "cut at " << cut;
         }
     }
     // Pages overwritten in the middle of the file.
@@ -905,7 +925,7 @@ TEST(SqliteStoreFile, ADamagedOrTruncatedStoreGivesAFailureNotACrash)
     try {
         EXPECT_FALSE(opened.Store->verify().empty());
     } catch (const history::SqlError& error) {
-        EXPECT_EQ(error.kind(), history::SqlError::Kind::NotAStore) << error.what();
+        EXPECT_EQ(error.kind(), history::SqlError::Kind::Damaged) << error.what();
     }
 }
 

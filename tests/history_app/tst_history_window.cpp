@@ -486,7 +486,7 @@ void TestHistoryWindow::aStoreDamagedWhileShownIsSaidAndTheWindowGoesOn()
     }
     window_.control<QComboBox>("KindCombo")->setCurrentIndex(3);
     QTRY_VERIFY(window_.control<QLabel>("StoreMessage")->isVisible());
-    QVERIFY2(window_.control<QLabel>("StoreMessage")->text().startsWith(QStringLiteral("ошибка хранилища: ")),
+    QVERIFY2(window_.control<QLabel>("StoreMessage")->text().startsWith(QStringLiteral("ошибка хранилища (")),
              qPrintable(window_.control<QLabel>("StoreMessage")->text()));
     QVERIFY(test::WaitIdle(*window_));
     // The window goes on: the store it came with opens again.

@@ -190,10 +190,7 @@ std::vector<std::string> addArgs(const std::string& store, const std::string& si
     return args;
 }
 
-using history::Engine;
-
-std::string engineName(Engine engine) { return engine == Engine::Sqlite ? "sqlite" : "postgres"; }
-const auto kEngineName = [](const ::testing::TestParamInfo<Engine>& info) { return engineName(info.param); };
+const auto kEngineName = [](const ::testing::TestParamInfo<Engine>& info) { return EngineName(info.param); };
 
 // New stores of one engine: SQLite files in a folder, or databases of their own on the
 // test server. The reference stores the cases compare with are SQLite files.
@@ -255,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(AfterReadouts, KilledAdd,
                          ::testing::Combine(::testing::Values(Engine::Sqlite, Engine::Postgres),
                                             ::testing::Values(0, 1, 5, 19, 33)),
                          [](const auto& row) {
-                             return engineName(std::get<0>(row.param)) + "_" + std::to_string(std::get<1>(row.param));
+                             return EngineName(std::get<0>(row.param)) + "_" + std::to_string(std::get<1>(row.param));
                          });
 
 class ConcurrentAdds : public ::testing::TestWithParam<Engine> {};
@@ -438,11 +435,17 @@ TEST(ServerGoesAway, InTheMiddleOfAnAddThatReadoutIsNamedAndTheSameAddCompletesT
         EXPECT_EQ(adding.wait(), 6);
     }
     const std::string message = ReadFileText(errors);
-    const std::size_t named = message.find(": не сохранено: связь с сервером хранилища потеряна: ");
+    const std::size_t named = message.find(": не сохранено: связь с сервером хранилища потеряна (");
     ASSERT_NE(named, std::string::npos) << message;
     const std::string failed = message.substr(std::string("ortin4history: ").size(),
                                               named - std::string("ortin4history: ").size());
-    EXPECT_NE(std::find(files.begin(), files.end(), failed), files.end()) << message;
+    const auto failedAt = std::find(files.begin(), files.end(), failed);
+    ASSERT_NE(failedAt, files.end()) << message;
+    // The files after it were never tried, and the message says how many.
+    const auto notTried = std::to_string(files.end() - failedAt - 1);
+    EXPECT_NE(message.find("ortin4history: добавление остановлено: файлов не добавлялось: " + notTried + "\n"),
+              std::string::npos)
+        << message;
 
     server.start();
     EXPECT_EQ(run({"--store", store, "verify"}).Status, 0);
