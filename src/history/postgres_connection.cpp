@@ -42,6 +42,8 @@ SqlError::Kind kindOfState(std::string_view state)
         return SqlError::Kind::Busy;  // serialization, deadlock, lock wait over
     if (state.substr(0, 2) == "08" || state == "57P01" || state == "57P02" || state == "57P03")
         return SqlError::Kind::ConnectionLost;  // connection failures, server shut down
+    if (state == "53100")
+        return SqlError::Kind::DiskFull;  // the server's disk is full
     if (state == "XX001" || state == "XX002")
         return SqlError::Kind::Damaged;  // damaged data or index
     return SqlError::Kind::Failed;

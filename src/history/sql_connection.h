@@ -34,6 +34,7 @@ public:
         Damaged,         // the store's pages, or its rows, are not what was written
         ReadOnly,        // the store can be read but not written
         Busy,            // another writer held the store longer than the wait allows
+        DiskFull,        // the store's disk has no room left
         ConnectionLost,  // the server went away
         CannotOpen,      // the store could not be reached or opened at all
         NeedsPassword,   // the server asks for a password and none was given or found

@@ -35,6 +35,8 @@ SqlError::Kind kindOf(int code)
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         return SqlError::Kind::Busy;
+    case SQLITE_FULL:
+        return SqlError::Kind::DiskFull;
     case SQLITE_CANTOPEN:
     case SQLITE_PERM:
     case SQLITE_AUTH:

@@ -193,6 +193,9 @@ std::string StoreErrorText(const history::SqlError& error)
     case history::SqlError::Kind::Busy:
         text = "хранилище занято другой программой";
         break;
+    case history::SqlError::Kind::DiskFull:
+        text = "на диске хранилища нет места";
+        break;
     case history::SqlError::Kind::ConnectionLost:
         text = "связь с сервером хранилища потеряна";
         break;

@@ -75,7 +75,8 @@ void WholeOutputFile::discard()
 {
     if (!temporary_)
         return;
-    // Closed first: a file still open cannot be removed on every system.
+    // Closed first (its failure kept): a file still open cannot be removed on every system.
+    failure_ = failure();
     file_.reset();
     std::error_code ignored;
     fs::remove(PathFromUtf8(*temporary_), ignored);
@@ -99,6 +100,7 @@ WriteFailure WholeOutputFile::commit()
     const fs::path target = PathFromUtf8(path_);
     std::error_code error;
     const fs::file_status replaced = fs::status(target, error);
+    failure_ = failure();
     file_.reset();
     if (fs::is_regular_file(replaced))
         fs::permissions(temporary, replaced.permissions(), error);

@@ -727,8 +727,34 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{"both", "postgresql://u:a@db/h?password=b", "postgresql://u:***@db/h?password=***"},
         DisplayCase{"empty_password", "postgresql://u:@db/h", "postgresql://u:***@db/h"},
         DisplayCase{"socket_host_parameter", "postgresql://u:pw@/h?host=/run/postgresql",
-                    "postgresql://u:***@/h?host=/run/postgresql"}),
+                    "postgresql://u:***@/h?host=/run/postgresql"},
+        DisplayCase{"slash_in_password", "postgresql://u:Pa/ss1234@127.0.0.1:40787/db",
+                    "postgresql://u:***@127.0.0.1:40787/db"},
+        DisplayCase{"question_mark_in_password", "postgresql://u:Pa?ss@db/h?sslmode=require",
+                    "postgresql://u:***@db/h?sslmode=require"},
+        DisplayCase{"at_sign_in_a_parameter", "postgresql://u:pw@db/h?application_name=a@b",
+                    "postgresql://u:***@db/h?application_name=a@b"},
+        DisplayCase{"key_password_parameter", "postgresql://u@db/h?sslpassword=k&sslmode=require",
+                    "postgresql://u@db/h?sslpassword=***&sslmode=require"}),
     CaseName);
+
+// A libpq key=value string on the command line is no store, but its passwords are
+// hidden as a URI's are.
+TEST(StoreName, HidesThePasswordsOfAKeyValueString)
+{
+    for (const auto& [typed, shown] : std::vector<std::pair<std::string, std::string>>{
+             {"host=db password=Secret dbname=h", "host=db password=*** dbname=h"},
+             {"password = 'a b\\'c' host=db", "password = *** host=db"},
+             {"--store=password=Secret", "--store=password=***"},
+             {"sslpassword=k passfile=/p", "sslpassword=*** passfile=/p"},
+             {"/srv/password.sqlite", "/srv/password.sqlite"}}) {
+        std::string masked = typed;
+        const auto spans = history::PasswordSpans(masked);
+        for (auto span = spans.rbegin(); span != spans.rend(); ++span)
+            masked.replace(span->Start, span->Length, "***");
+        EXPECT_EQ(masked, shown) << typed;
+    }
+}
 
 TEST(StoreName, HidesEveryFormOfThePasswordInAMessage)
 {

@@ -284,6 +284,47 @@ TEST_F(SqliteHistoryCli, NoCommandLeavesFilesBesideTheStore)
     }
 }
 
+// Random bytes written over a page of the records, as a failing disk would: every
+// reading command gives what it gave before, or fails; none gives less as if whole.
+TEST_F(SqliteHistoryCli, APageOfRecordsOverwrittenIsNeverReadAsAWholeHistory)
+{
+    add("S", writeReadouts({1200, 1500, 2900, 3100}));
+    const std::vector<std::vector<std::string>> commands = {
+        {"report", "--site", "S", "--format", "csv"}, {"report", "--site", "S"},
+        {"report", "--site", "S", "--entry", "7"},    {"sites"},
+        {"readouts", "--site", "S", "--format", "csv"}};
+    std::vector<std::string> before;
+    for (const auto& args : commands)
+        before.push_back(command(args).Out);
+    std::vector<std::int64_t> pages;
+    {
+        const auto db = history::OpenSqlite(store(), history::SqliteOpen::Read);
+        const auto rows = db->query("SELECT pageno FROM dbstat WHERE name = 'records' AND pagetype = 'leaf' "
+                                    "ORDER BY pageno", {});
+        while (rows->next())
+            pages.push_back(rows->integer(0));
+    }
+    ASSERT_GT(pages.size(), 4u);
+    auto bytes = ReadFileBytes(store());
+    std::uint32_t state = 600;
+    const std::size_t at = static_cast<std::size_t>(pages[pages.size() / 2] - 1) * 4096 + 300;
+    for (std::size_t i = at; i < at + 600; ++i) {
+        state = state * 1664525u + 1013904223u;
+        bytes[i] = static_cast<std::uint8_t>(state >> 24);
+    }
+    WriteFile(store(), bytes);
+    int failed = 0;
+    for (std::size_t k = 0; k < commands.size(); ++k) {
+        const auto run = command(commands[k]);
+        if (run.Status == kExitOk)
+            EXPECT_EQ(run.Out, before[k]) << commands[k][0];
+        else
+            ++failed;
+    }
+    EXPECT_GT(failed, 0) << "the whole history's report reads every record";
+    EXPECT_NE(command({"verify"}).Status, kExitOk);
+}
+
 TEST_F(SqliteHistoryCli, AStoreThatIsAFolderIsSaidToBeOne)
 {
     std::filesystem::create_directory(folder_.file("folder.sqlite"));
