@@ -28,6 +28,9 @@ namespace {
 // counting them in all or per day) and the readouts' places in the history (a site's
 // readouts by how they join, with their places and counts: its gaps and its sums,
 // without reading past each readout's bytes).
+//
+// Step 3: records_by_day goes: records_by_day_and_kind starts with the same columns
+// and serves every read it served; every add no longer writes it.
 constexpr std::array<std::string_view, kSchemaVersion> kSteps = {
     R"(
 CREATE TABLE sites (
@@ -66,6 +69,9 @@ CREATE INDEX records_by_day ON records (site_id, day);
     R"(
 CREATE INDEX records_by_day_and_kind ON records (site_id, day, code, entry);
 CREATE INDEX readouts_by_join ON readouts (site_id, joined, position, first_seq, new_records);
+)",
+    R"(
+DROP INDEX records_by_day;
 )",
 };
 

@@ -9,10 +9,10 @@
 namespace ortin::history {
 
 // The version this program writes and reads.
-inline constexpr int kSchemaVersion = 2;
-// The oldest version it reads as it is: the steps after it only add indexes, so its
-// queries give the same rows there, only slower. An older store is read once brought
-// up to date.
+inline constexpr int kSchemaVersion = 3;
+// The oldest version it reads as it is: the steps after it only add and drop indexes,
+// so its queries give the same rows there, only at another speed. An older store is
+// read once brought up to date.
 inline constexpr int kOldestReadableVersion = 1;
 
 enum class SchemaState {

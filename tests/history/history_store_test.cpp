@@ -822,10 +822,12 @@ TEST(SqliteStoreSchema, AStoreOfTheFirstVersionIsReadAsItIsAndBroughtUpToDateByA
         for (const auto& r : historyOf(*store, "A"))
             before.push_back(std::to_string(r.Seq) + FormatRecordDateTime(r.Record));
     }
-    // The store as the first version made it: without the second step's indexes.
+    // The store as the first version made it: without the second step's indexes, with
+    // the one the third step drops.
     sqlite3* db = nullptr;
     sqlite3_open(under.location().Target.c_str(), &db);
-    ASSERT_EQ(sqlite3_exec(db, "DROP INDEX records_by_day_and_kind; DROP INDEX readouts_by_join; PRAGMA user_version = 1;",
+    ASSERT_EQ(sqlite3_exec(db, "DROP INDEX records_by_day_and_kind; DROP INDEX readouts_by_join; "
+                               "CREATE INDEX records_by_day ON records (site_id, day); PRAGMA user_version = 1;",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);
@@ -846,6 +848,9 @@ TEST(SqliteStoreSchema, AStoreOfTheFirstVersionIsReadAsItIsAndBroughtUpToDateByA
                            "'readouts_by_join')",
                            {}),
               2);
+    EXPECT_EQ(QueryInteger(store->connection(), "SELECT count(*) FROM sqlite_schema WHERE name = 'records_by_day'", {}),
+              0)
+        << "the third step drops what the second one's index holds";
     EXPECT_EQ(historyIn(*store), before);
     EXPECT_TRUE(store->verify().empty());
 }
