@@ -8,6 +8,7 @@
 #include "history_outputs.h"
 #include "output_file.h"
 #include "output_formats.h"
+#include "program_messages.h"
 #include "readout_batch.h"
 #include "shown_path.h"
 #include "whole_output_file.h"
@@ -50,20 +51,13 @@ using history::StoreErrorText;
 using history::StoreFailureText;
 using history::WriteHistoryReport;
 
+constexpr std::string_view kProgram = "ortin4history";
 constexpr std::string_view kPrefix = "ortin4history: ";
 constexpr std::string_view kStandardStream = "-";
 
 // "ortin4history: SUBJECT: message", the subject (a path, a site, a store) with its
-// control characters shown escaped, as ortin4report shows paths.
-std::string line(std::string_view subject, std::string_view message)
-{
-    std::string text(kPrefix);
-    text += ShownPath(subject);
-    text += ": ";
-    text += message;
-    text += '\n';
-    return text;
-}
+// control characters shown escaped.
+std::string line(std::string_view subject, std::string_view message) { return ProgramLine(kProgram, subject, message); }
 
 // What the report lists, as the command line asks.
 HistoryReportOptions reportOptions(const HistoryOptions& options)
@@ -152,8 +146,7 @@ private:
     {
         if (target == kStandardStream && failure == WriteFailure::ClosedPipe)
             return statusSoFar;
-        err_ << line(target == kStandardStream ? "стандартный вывод" : target,
-                     "не удается записать: " + std::string(WriteFailureText(failure)));
+        err_ << WriteFailedLine(kProgram, target, failure);
         return kExitWriteFailed;
     }
     int standardOutputFailed(int statusSoFar = kExitOk)
@@ -439,8 +432,7 @@ private:
         std::error_code error;
         fs::create_directories(folder, error);
         if (error && !fs::is_directory(folder)) {
-            err_ << line(*options_.Output, "не удается создать папку: "
-                                               + std::string(WriteFailureText(WriteFailureOf(error))));
+            err_ << FolderFailedLine(kProgram, *options_.Output, WriteFailureOf(error));
             return kExitWriteFailed;
         }
         int status = kExitOk;
@@ -529,12 +521,11 @@ int runParsed(const std::vector<std::string>& args, std::istream& in, std::ostre
         out.flush();
         if (out || WriteFailureOf(out) == WriteFailure::ClosedPipe)
             return kExitOk;
-        err << kPrefix << "стандартный вывод: не удается записать: "
-            << WriteFailureText(WriteFailureOf(out)) << '\n';
+        err << WriteFailedLine(kProgram, kStandardStream, WriteFailureOf(out));
         return kExitWriteFailed;
     }
     case ParsedHistoryLine::Kind::UsageError:
-        err << kPrefix << parsed.Error << '\n' << HistoryShortHelpText();
+        err << UsageLines(kProgram, parsed.Error, HistoryShortHelpText());
         return kExitUsage;
     case ParsedHistoryLine::Kind::Run:
         break;

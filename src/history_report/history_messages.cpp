@@ -6,8 +6,8 @@
 #include "archive_check.h"
 #include "archive_file.h"
 #include "output_formats.h"
+#include "program_messages.h"
 #include "record_texts.h"
-#include "failure_texts.h"
 #include "file_access.h"
 #include "shown_path.h"
 
@@ -49,9 +49,9 @@ ReadoutInput ReadReadout(const std::string& typed, std::istream& in)
     const std::string notAReadout = "это не считывание архива прибора: ";
     const ArchiveCheck check = CheckArchiveBytes(input.Bytes);
     if (failure != FileFailure::None)
-        input.Refusal = std::string("Архив не удается открыть: ") + std::string(FailureReasonText(failure));
+        input.Refusal = CannotOpenText(failure);
     else if (got == 0)
-        input.Refusal = "файл пуст: в нем нет ни одного байта";
+        input.Refusal = NoBytesText(typed);
     else if (got > kFileBytes)
         input.Refusal = notAReadout + "файл длиннее " + std::to_string(kFileBytes) + " байт";
     else if (got < kFileBytes)

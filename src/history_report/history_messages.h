@@ -20,9 +20,9 @@ namespace ortin::history {
 // A readout file as add reads it: an archive file's bytes and one more at most.
 struct ReadoutInput {
     std::vector<std::uint8_t> Bytes;
-    // Why it is not added (nothing of it is stored): "Архив не удается открыть: нет
-    // такого файла", "файл пуст: ...", "архив пуст", "это не считывание архива
-    // прибора: ...".
+    // Why it is not added (nothing of it is stored), in ortin4report's words where it
+    // has them: "Архив не удается открыть: нет такого файла", "в файле нет ни одного
+    // байта", "архив пуст"; else "это не считывание архива прибора: ...".
     std::optional<std::string> Refusal;
 };
 

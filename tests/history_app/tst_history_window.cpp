@@ -355,7 +355,7 @@ void TestHistoryWindow::addsFilesChosenInTheDialog()
         QCOMPARE(answerer.unexpected(), 0);
     }
     QCOMPARE(summary.Text, QStringLiteral("Добавлено считываний: 2\nУже были в хранилище: 0\nОтклонено: 1\n  %1: "
-                                          "файл пуст: в нем нет ни одного байта")
+                                          "в файле нет ни одного байта")
                                .arg(QString::fromStdString(empty)));
     QTRY_VERIFY(window_->chosenSite() && window_->chosenSite()->Name == "Новый");
     QCOMPARE(window_->chosenSite()->Readouts, 2);

@@ -202,7 +202,7 @@ TEST_P(HistoryCli, AFileThatCannotBeAddedIsNamedAndTheOthersAreAdded)
     const auto errors = LinesOf(run.Err);
     ASSERT_EQ(errors.size(), 5u) << run.Err;
     EXPECT_EQ(errors[0], "ortin4history: " + folder_.file("missing.dat") + ": Архив не удается открыть: нет такого файла");
-    EXPECT_EQ(errors[1], "ortin4history: " + folder_.file("empty.dat") + ": файл пуст: в нем нет ни одного байта");
+    EXPECT_EQ(errors[1], "ortin4history: " + folder_.file("empty.dat") + ": в файле нет ни одного байта");
     EXPECT_EQ(errors[2], "ortin4history: " + folder_.file("empty-archive.dat") + ": архив пуст");
     EXPECT_EQ(errors[3], "ortin4history: " + folder_.path().string() + ": Архив не удается открыть: это каталог");
     EXPECT_EQ(errors[4], "ortin4history: " + folder_.file("short.dat")
