@@ -31,6 +31,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -133,9 +134,9 @@ void addFloor(benchmark::State& state)
                          "INSERT INTO sites (name) VALUES ('S');", nullptr, nullptr, nullptr);
         sqlite3_stmt* readout = nullptr;
         sqlite3_prepare_v2(db,
-                           "INSERT INTO readouts (site_id, sha256, file_name, file_bytes, bytes, added_at, position, "
-                           "joined, new_records, first_seq) VALUES (1, ?1, ?2, ?3, ?4, '2024-06-01T12:00:00Z', ?5, "
-                           "'continues', ?6, ?7)",
+                           "INSERT INTO readouts (site_id, sha256, file_name, file_bytes, bytes, added_at, place, "
+                           "joined, new_records) VALUES (1, ?1, ?2, ?3, ?4, '2024-06-01T12:00:00Z', ?5, "
+                           "'continues', ?6)",
                            -1, &readout, nullptr);
         sqlite3_stmt* insert = nullptr;
         sqlite3_prepare_v2(db,
@@ -143,7 +144,6 @@ void addFloor(benchmark::State& state)
                            "VALUES (?1, ?2, 1, ?3, ?4, ?5, ?6, ?7)",
                            -1, &insert, nullptr);
         state.ResumeTiming();
-        std::int64_t firstSeq = 0;
         for (std::size_t k = 0; k < newRecords.size(); ++k) {
             check(db, sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
             const auto& bytes = addSeries().Bytes[k];
@@ -152,13 +152,11 @@ void addFloor(benchmark::State& state)
             sqlite3_bind_text(readout, 2, addSeries().Files[k].c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_int64(readout, 3, static_cast<std::int64_t>(bytes.size()));
             sqlite3_bind_blob(readout, 4, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_int64(readout, 5, static_cast<std::int64_t>(k) + 1);
+            sqlite3_bind_int64(readout, 5, static_cast<std::int64_t>(k + 1) << 20);
             sqlite3_bind_int64(readout, 6, static_cast<std::int64_t>(newRecords[k].size()));
-            sqlite3_bind_int64(readout, 7, firstSeq);
             check(db, sqlite3_step(readout));
             sqlite3_reset(readout);
             const std::int64_t readoutId = sqlite3_last_insert_rowid(db);
-            firstSeq += static_cast<std::int64_t>(newRecords[k].size());
             std::int64_t idx = 0;
             for (const auto& [slot, record] : newRecords[k]) {
                 const auto eight = record.toBytes();
@@ -212,20 +210,32 @@ void reportFloor(benchmark::State& state)
 {
     sqlite3* db = nullptr;
     sqlite3_open_v2(reportStore().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    // Each readout's number and first seq, from the order of their places.
+    sqlite3_stmt* order = nullptr;
+    sqlite3_prepare_v2(db, "SELECT place, new_records FROM readouts WHERE site_id = 1 ORDER BY place", -1, &order,
+                       nullptr);
     sqlite3_stmt* select = nullptr;
     sqlite3_prepare_v2(db,
-                       "SELECT o.position, o.first_seq + r.idx, o.file_name, r.slot, r.bytes FROM readouts o "
-                       "JOIN records r ON r.readout_id = o.id WHERE o.site_id = 1 ORDER BY o.position DESC, r.idx DESC",
+                       "SELECT o.place, r.idx, o.file_name, r.slot, r.bytes FROM readouts o "
+                       "JOIN records r ON r.readout_id = o.id WHERE o.site_id = 1 ORDER BY o.place DESC, r.idx DESC",
                        -1, &select, nullptr);
     bench::NullBuffer nothing;
     std::ostream discard(&nothing);
     for (auto _ : state) {
+        std::map<std::int64_t, std::pair<std::int64_t, std::int64_t>> numbers;  // place: number, first seq
+        std::int64_t seq = 0;
+        while (sqlite3_step(order) == SQLITE_ROW) {
+            numbers[sqlite3_column_int64(order, 0)] = {static_cast<std::int64_t>(numbers.size()) + 1, seq};
+            seq += sqlite3_column_int64(order, 1);
+        }
+        sqlite3_reset(order);
         std::string csv = "site,seq,readout,archive,offset,code,event,entry,time,date,entry_number,entry_kind,datetime\r\n";
         while (sqlite3_step(select) == SQLITE_ROW) {
+            const auto& [number, firstSeq] = numbers[sqlite3_column_int64(select, 0)];
             csv += "S,";
-            csv += std::to_string(sqlite3_column_int64(select, 1));
+            csv += std::to_string(firstSeq + sqlite3_column_int64(select, 1));
             csv += ',';
-            csv += std::to_string(sqlite3_column_int64(select, 0));
+            csv += std::to_string(number);
             csv += ',';
             csv.append(reinterpret_cast<const char*>(sqlite3_column_text(select, 2)),
                        static_cast<std::size_t>(sqlite3_column_bytes(select, 2)));
@@ -244,6 +254,7 @@ void reportFloor(benchmark::State& state)
         discard.write(csv.data(), static_cast<std::streamsize>(csv.size()));
         sqlite3_reset(select);
     }
+    sqlite3_finalize(order);
     sqlite3_finalize(select);
     sqlite3_close(db);
 }

@@ -111,7 +111,6 @@ struct VerifyFinding {
         PlaceDiffers,  // a readout is not where a fresh merge puts it
         JoinDiffers,   // a readout joins the one before otherwise than a fresh merge says
         RecordsDiffer, // the records a readout brings differ from a fresh merge's
-        SeqDiffers,    // a readout's first seq does not follow from the ones before it
         CountDiffers,  // a readout's record rows (Found) are not as many as it brought (Expected)
     };
     Kind What = Kind::Integrity;
@@ -184,10 +183,10 @@ public:
     // were added. Empty when all is sound.
     std::vector<VerifyFinding> verify();
 
-    // The cheap part of the check, for every reading of a site: its readouts numbered
-    // 1, 2, ... in the taken order (PlaceDiffers), each one's first seq following from
-    // those before it (SeqDiffers), and each one's record rows as many as it brought
-    // (CountDiffers; the rows counted as the listings read them). Empty when all agree.
+    // The cheap part of the check, for every reading of a site: its readouts each in a
+    // place of its own in the taken order (PlaceDiffers), and each one's record rows as
+    // many as it brought (CountDiffers; the rows counted as the listings read them).
+    // Empty when all agree.
     std::vector<VerifyFinding> checkCounts(const SiteSummary& site);
 
 private:

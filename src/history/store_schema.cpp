@@ -22,6 +22,7 @@ namespace {
 //           offset in the readout's ring, `bytes` its eight bytes as read; `code`,
 //           `entry` and `day` (YYYYMMDD of a real calendar date, else null) serve
 //           the filters.
+// (Step 4 changes what the readouts keep of their order; see there.)
 //
 // Step 2: indexes that hold every column some frequent reads need, so that they read
 // the index alone: the counts of the filters (a site's records by day, code and entry;
@@ -31,6 +32,12 @@ namespace {
 //
 // Step 3: records_by_day goes: records_by_day_and_kind starts with the same columns
 // and serves every read it served; every add no longer writes it.
+//
+// Step 4: a readout keeps a key of its place in the taken order, `place`, instead of
+// its number and first seq, which readouts placed before it changed row by row: the
+// keys stand far apart, a readout placed between two takes one between theirs, and a
+// readout's number (1 first) and first seq (the records of those before it) are
+// worked out from the order when read. The positions become places kept as far apart.
 constexpr std::array<std::string_view, kSchemaVersion> kSteps = {
     R"(
 CREATE TABLE sites (
@@ -72,6 +79,14 @@ CREATE INDEX readouts_by_join ON readouts (site_id, joined, position, first_seq,
 )",
     R"(
 DROP INDEX records_by_day;
+)",
+    R"(
+DROP INDEX readouts_by_join;
+DROP INDEX readouts_by_position;
+ALTER TABLE readouts DROP COLUMN first_seq;
+ALTER TABLE readouts RENAME COLUMN position TO place;
+UPDATE readouts SET place = place * 1048576;
+CREATE INDEX readouts_by_place ON readouts (site_id, place, new_records, joined, id);
 )",
 };
 

@@ -231,8 +231,6 @@ std::string VerifyFindingText(const history::VerifyFinding& finding)
         return text + "иначе продолжает историю, чем при повторном слиянии";
     case Kind::RecordsDiffer:
         return text + "его записи в истории не совпадают с повторным слиянием";
-    case Kind::SeqDiffers:
-        return text + "номера его записей в истории сбиты";
     case Kind::CountDiffers:
         return text + "в хранилище " + std::to_string(finding.Found) + " его записей из "
             + std::to_string(finding.Expected);

@@ -477,8 +477,9 @@ TEST_P(Store, VerifyFindsTamperedBytesAndRecords)
     store_.reset();
     under_.execute(std::string("UPDATE readouts SET bytes = ")
                    + (GetParam() == Engine::Sqlite ? "zeroblob(7940)" : "decode(repeat('00', 7940), 'hex')")
-                   + " WHERE position = 1;"
-                     "DELETE FROM records WHERE idx = 3 AND readout_id = (SELECT id FROM readouts WHERE position = 2);");
+                   + " WHERE id = (SELECT id FROM readouts ORDER BY place LIMIT 1);"
+                     "DELETE FROM records WHERE idx = 3 AND readout_id = "
+                     "(SELECT id FROM readouts ORDER BY place LIMIT 1 OFFSET 1);");
     const auto findings = under_.open(StoreAccess::Read)->verify();
     std::vector<history::VerifyFinding::Kind> kinds;
     for (const auto& f : findings)
@@ -811,48 +812,48 @@ TEST_P(StoreSchema, ANewerStoreIsRefusedAndLeftAsItIs)
         EXPECT_EQ(history::OpenStore(under_.location(), access).Failure, OpenFailure::Newer);
 }
 
-TEST(SqliteStoreSchema, AStoreOfTheFirstVersionIsReadAsItIsAndBroughtUpToDateByAWriter)
+// A store made by the first version, with readouts added out of the order taken,
+// is brought up to date by the first program that may write it, reading or adding,
+// and gives the history it gave.
+TEST_P(StoreSchema, AStoreOfTheFirstVersionIsBroughtUpToDateAndGivesTheSameHistory)
 {
-    StoreUnderTest under(Engine::Sqlite);
-    std::vector<std::string> before;
-    {
-        auto store = under.open();
-        store->add("A", "a.dat", DeviceFile(1200), kAddedAt);
-        store->add("A", "b.dat", DeviceFile(2600), kAddedAt);
-        for (const auto& r : historyOf(*store, "A"))
-            before.push_back(std::to_string(r.Seq) + FormatRecordDateTime(r.Record));
-    }
-    // The store as the first version made it: without the second step's indexes, with
-    // the one the third step drops.
-    sqlite3* db = nullptr;
-    sqlite3_open(under.location().Target.c_str(), &db);
-    ASSERT_EQ(sqlite3_exec(db, "DROP INDEX records_by_day_and_kind; DROP INDEX readouts_by_join; "
-                               "CREATE INDEX records_by_day ON records (site_id, day); PRAGMA user_version = 1;",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
-
     const auto historyIn = [](HistoryStore& store) {
         std::vector<std::string> texts;
         for (const auto& r : historyOf(store, "A"))
-            texts.push_back(std::to_string(r.Seq) + FormatRecordDateTime(r.Record));
+            texts.push_back(std::to_string(r.Seq) + "/" + std::to_string(r.Readout) + FormatRecordDateTime(r.Record));
         return texts;
     };
-    // Reading leaves it as it is; adding brings it up to date.
-    EXPECT_EQ(historyIn(*under.open(StoreAccess::Read)), before);
-    EXPECT_EQ(under.open(StoreAccess::Read)->connection().schemaVersion(), 1);
-    auto store = under.open(StoreAccess::Write);
-    EXPECT_EQ(store->connection().schemaVersion(), history::kSchemaVersion);
-    EXPECT_EQ(QueryInteger(store->connection(),
-                           "SELECT count(*) FROM sqlite_schema WHERE name IN ('records_by_day_and_kind', "
-                           "'readouts_by_join')",
-                           {}),
-              2);
-    EXPECT_EQ(QueryInteger(store->connection(), "SELECT count(*) FROM sqlite_schema WHERE name = 'records_by_day'", {}),
-              0)
-        << "the third step drops what the second one's index holds";
+    std::vector<std::string> before;
+    {
+        auto store = under_.open();
+        for (const std::size_t count : {std::size_t{2600}, std::size_t{1200}, std::size_t{3000}, std::size_t{1400}})
+            store->add("A", std::to_string(count) + ".dat", DeviceFile(count), kAddedAt);
+        before = historyIn(*store);
+    }
+    // The first version's tables: each readout's number in the order taken and its
+    // first seq kept in its row, and the indexes of that version.
+    under_.execute(
+        "CREATE TEMPORARY TABLE taken AS SELECT o.id, "
+        "  (SELECT count(*) FROM readouts x WHERE x.site_id = o.site_id AND x.place <= o.place) AS number, "
+        "  (SELECT coalesce(sum(x.new_records), 0) FROM readouts x WHERE x.site_id = o.site_id AND x.place < o.place) "
+        "  AS seq FROM readouts o;"
+        "ALTER TABLE readouts ADD COLUMN first_seq BIGINT NOT NULL DEFAULT 0;"
+        "UPDATE readouts SET first_seq = (SELECT seq FROM taken WHERE taken.id = readouts.id), "
+        "  place = (SELECT number FROM taken WHERE taken.id = readouts.id);"
+        "DROP INDEX readouts_by_place;"
+        "ALTER TABLE readouts RENAME COLUMN place TO position;"
+        "CREATE INDEX readouts_by_position ON readouts (site_id, position);"
+        "DROP INDEX records_by_day_and_kind;"
+        "CREATE INDEX records_by_day ON records (site_id, day);"
+        + std::string(GetParam() == Engine::Sqlite ? "PRAGMA user_version = 1;" : "UPDATE store_schema SET version = 1;"));
+    EXPECT_EQ(history::OpenStore(under_.location(), StoreAccess::Read).Store->connection().schemaVersion(),
+              history::kSchemaVersion);
+    auto store = under_.open(StoreAccess::Write);
     EXPECT_EQ(historyIn(*store), before);
     EXPECT_TRUE(store->verify().empty());
+    store->add("A", "1300.dat", DeviceFile(1300), kAddedAt);
+    EXPECT_TRUE(store->verify().empty());
+    EXPECT_EQ(historyOf(*store, "A").size(), recordsOf(historyOf(*store, "A")).size());
 }
 
 TEST_P(StoreSchema, ADatabaseWithTablesOfItsOwnIsNotAStore)

@@ -374,7 +374,7 @@ TEST_P(HistoryCli, ReadingCommandsNoticeRecordsMissingFromTheStore)
     const auto csvBefore = command({"report", "--site", "S", "--format", "csv"});
     ASSERT_EQ(csvBefore.Status, kExitOk);
     const std::string lost = "DELETE FROM records WHERE idx BETWEEN 100 AND 500 AND readout_id = "
-                             "(SELECT id FROM readouts WHERE position = 3)";
+                             "(SELECT id FROM readouts ORDER BY place LIMIT 1 OFFSET 2)";
     tamper(lost, lost);
     const std::string file = folder_.file("report.csv");
     for (const auto& args : std::vector<std::vector<std::string>>{
@@ -397,8 +397,9 @@ TEST_P(HistoryCli, ExportAndCopyGiveBackOnlyTheBytesThatWereAdded)
 {
     const auto files = writeReadouts({1200, 1500});
     add("S", files);
-    tamper("UPDATE readouts SET bytes = zeroblob(7940) WHERE position = 1",
-           "UPDATE readouts SET bytes = decode(repeat('00', 7940), 'hex') WHERE position = 1");
+    const std::string first = " WHERE id = (SELECT id FROM readouts ORDER BY place LIMIT 1)";
+    tamper("UPDATE readouts SET bytes = zeroblob(7940)" + first,
+           "UPDATE readouts SET bytes = decode(repeat('00', 7940), 'hex')" + first);
     const std::string out = folder_.file("out");
     const auto exported = command({"export", "--site", "S", "-o", out});
     EXPECT_EQ(exported.Status, kExitStoreFailed);
