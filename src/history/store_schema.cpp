@@ -37,7 +37,8 @@ namespace {
 // its number and first seq, which readouts placed before it changed row by row: the
 // keys stand far apart, a readout placed between two takes one between theirs, and a
 // readout's number (1 first) and first seq (the records of those before it) are
-// worked out from the order when read. The positions become places kept as far apart.
+// worked out from the order when read. The positions become places kept as far apart
+// (2^20, the spacing the store keeps; any spacing would do).
 constexpr std::array<std::string_view, kSchemaVersion> kSteps = {
     R"(
 CREATE TABLE sites (
