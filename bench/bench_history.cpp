@@ -212,8 +212,8 @@ void reportFloor(benchmark::State& state)
     sqlite3_open_v2(reportStore().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     // Each readout's number and first seq, from the order of their places.
     sqlite3_stmt* order = nullptr;
-    sqlite3_prepare_v2(db, "SELECT place, new_records FROM readouts WHERE site_id = 1 ORDER BY place", -1, &order,
-                       nullptr);
+    sqlite3_prepare_v2(db, "SELECT place, new_records, skipped FROM readouts WHERE site_id = 1 ORDER BY place", -1,
+                       &order, nullptr);
     sqlite3_stmt* select = nullptr;
     sqlite3_prepare_v2(db,
                        "SELECT o.place, r.idx, o.file_name, r.slot, r.bytes FROM readouts o "
@@ -222,10 +222,12 @@ void reportFloor(benchmark::State& state)
     bench::NullBuffer nothing;
     std::ostream discard(&nothing);
     for (auto _ : state) {
-        std::map<std::int64_t, std::pair<std::int64_t, std::int64_t>> numbers;  // place: number, first seq
+        // place: number, first seq less the idx skipped
+        std::map<std::int64_t, std::pair<std::int64_t, std::int64_t>> numbers;
         std::int64_t seq = 0;
         while (sqlite3_step(order) == SQLITE_ROW) {
-            numbers[sqlite3_column_int64(order, 0)] = {static_cast<std::int64_t>(numbers.size()) + 1, seq};
+            numbers[sqlite3_column_int64(order, 0)] = {static_cast<std::int64_t>(numbers.size()) + 1,
+                                                       seq - sqlite3_column_int64(order, 2)};
             seq += sqlite3_column_int64(order, 1);
         }
         sqlite3_reset(order);

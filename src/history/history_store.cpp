@@ -48,7 +48,8 @@ constexpr std::string_view kSitesWithFile =
     "SELECT s.name FROM readouts r JOIN sites s ON s.id = r.site_id WHERE r.sha256 = $1 AND r.site_id <> $2";
 // The site's readouts in the order taken: the key of each one's place, with its id
 // and the count of records it brought.
-constexpr std::string_view kOrder = "SELECT place, id, new_records FROM readouts WHERE site_id = $1 ORDER BY place";
+constexpr std::string_view kOrder =
+    "SELECT place, id, new_records, skipped FROM readouts WHERE site_id = $1 ORDER BY place";
 constexpr std::string_view kRingAt = "SELECT bytes, sha256 FROM readouts WHERE id = $1";
 constexpr std::string_view kSetPlace = "UPDATE readouts SET place = $2 WHERE id = $1";
 constexpr std::string_view kInsertReadout =
@@ -60,7 +61,9 @@ constexpr std::size_t kRecordColumns = 8;
 // a few round trips per readout, and a few statements for every count.
 constexpr std::size_t kRecordsPerInsert = 128;
 constexpr std::string_view kDeleteRecords = "DELETE FROM records WHERE readout_id = $1";
-constexpr std::string_view kSetJoin = "UPDATE readouts SET joined = $2, new_records = $3 WHERE id = $1";
+constexpr std::string_view kDeleteFirstRecords = "DELETE FROM records WHERE readout_id = $1 AND idx <= $2";
+constexpr std::string_view kSetJoin =
+    "UPDATE readouts SET joined = $2, new_records = $3, skipped = $4 WHERE id = $1";
 constexpr std::string_view kSites = "SELECT id, name FROM sites";
 constexpr std::string_view kSiteCounts =
     "SELECT count(*), CAST(coalesce(sum(new_records), 0) AS BIGINT), "
@@ -121,7 +124,7 @@ constexpr std::string_view kReadoutBytes =
     "SELECT place, sha256, file_name, file_bytes, added_at, joined, new_records, bytes FROM readouts "
     "WHERE site_id = $1 ORDER BY place";
 constexpr std::string_view kReadoutsAdded =
-    "SELECT id, place, sha256, joined, new_records, bytes, file_bytes, file_name FROM readouts "
+    "SELECT id, place, sha256, joined, new_records, bytes, file_bytes, file_name, skipped FROM readouts "
     "WHERE site_id = $1 ORDER BY id";
 constexpr std::string_view kRecordsOfReadout =
     "SELECT idx, slot, bytes FROM records WHERE readout_id = $1 ORDER BY idx";
@@ -196,7 +199,10 @@ public:
         std::int64_t Place = 0;
         std::int64_t Id = 0;
         std::int64_t NewRecords = 0;
+        std::int64_t Skipped = 0;   // its records are idx Skipped + 1 on
         std::int64_t FirstSeq = 0;
+        // The seq of its record `idx`.
+        std::int64_t seqOf(std::int64_t idx) const { return FirstSeq + idx - Skipped; }
     };
 
     SiteOrder(SqlConnection& db, std::int64_t siteId)
@@ -204,7 +210,7 @@ public:
         const auto rows = db.query(kOrder, {siteId});
         std::int64_t seq = 0;
         while (rows->next()) {
-            placed_.push_back(Placed{rows->integer(0), rows->integer(1), rows->integer(2), seq});
+            placed_.push_back(Placed{rows->integer(0), rows->integer(1), rows->integer(2), rows->integer(3), seq});
             seq += placed_.back().NewRecords;
         }
         records_ = seq;
@@ -287,6 +293,7 @@ public:
         return rings_.emplace(number, ringOf(rows->bytes(0), rows->text(1))).first->second;
     }
 
+    // Inserts `records` as those of the readout, idx 1 on.
     void insertRecords(std::int64_t readoutId, const std::vector<SlotRecord>& records)
     {
         bytes_.resize(records.size());
@@ -409,9 +416,23 @@ AddOutcome HistoryStore::add(const std::string& site, const std::string& fileNam
          JoinKindWord(join.Kind), newRecords});
     merger.insertRecords(readoutId, join.NewRecords);
     if (nextId) {
-        db.change(kDeleteRecords, {*nextId});
-        merger.insertRecords(*nextId, nextJoin->NewRecords);
-        db.change(kSetJoin, {*nextId, JoinKindWord(nextJoin->Kind), static_cast<std::int64_t>(nextJoin->NewRecords.size())});
+        // What the next readout brought after the one before it; what it brings after
+        // this one is the newest of those (this one holds the older ones): only those
+        // go, and the rest stay as they are, their idx skipping past them.
+        const auto& next = order.at(after + 1);
+        const Join before = JoinAfter(after > 0 ? &merger.ringAt(after).Image : nullptr, merger.ringAt(after + 1).Image);
+        const auto& kept = nextJoin->NewRecords;
+        const auto newCount = static_cast<std::int64_t>(kept.size());
+        if (before.NewRecords.size() == static_cast<std::size_t>(next.NewRecords) && kept.size() <= before.NewRecords.size()
+            && std::equal(kept.begin(), kept.end(), before.NewRecords.end() - static_cast<std::ptrdiff_t>(kept.size()))) {
+            const std::int64_t skipped = next.Skipped + next.NewRecords - newCount;
+            db.change(kDeleteFirstRecords, {*nextId, skipped});
+            db.change(kSetJoin, {*nextId, JoinKindWord(nextJoin->Kind), newCount, skipped});
+        } else {
+            db.change(kDeleteRecords, {*nextId});
+            merger.insertRecords(*nextId, kept);
+            db.change(kSetJoin, {*nextId, JoinKindWord(nextJoin->Kind), newCount, std::int64_t{0}});
+        }
     }
 
     outcome.Outcome = outcomeOf(join.Kind);
@@ -545,7 +566,7 @@ HistoryRecord historyRecordOf(const SqlRows& rows, const SiteOrder& order)
     HistoryRecord record;
     const std::int64_t number = order.numberOf(rows.integer(0));
     record.Readout = number;
-    record.Seq = (number > 0 ? order.at(static_cast<std::size_t>(number)).FirstSeq : 0) + rows.integer(1);
+    record.Seq = number > 0 ? order.at(static_cast<std::size_t>(number)).seqOf(rows.integer(1)) : rows.integer(1);
     record.Slot = RingOffset::atByte(rows.integer(2));
     record.Record = recordOf(rows.bytes(3));
     return record;
@@ -587,7 +608,7 @@ std::vector<HistoryRecord> HistoryStore::recordPage(std::int64_t siteId, const H
             return page;
         const auto& readout = order.at(static_cast<std::size_t>(last->Readout));
         place = readout.Place;
-        idx = last->Seq - readout.FirstSeq;
+        idx = last->Seq - readout.FirstSeq + readout.Skipped;
     }
     const auto rows = connection_->query(kRecordPage, {siteId, ORTIN_FILTER_VALUES(filter), place, idx, limit});
     while (rows->next())
@@ -664,6 +685,7 @@ struct StoredReadout {
     JoinKind Joined = JoinKind::First;
     std::int64_t NewRecords = 0;
     std::string FileName;
+    std::int64_t Skipped = 0;
 };
 
 }  // namespace
@@ -684,7 +706,7 @@ std::vector<VerifyFinding> HistoryStore::verify()
             const auto rows = db.query(kReadoutsAdded, {site.Id});
             while (rows->next()) {
                 StoredReadout readout{rows->integer(0), order.numberOf(rows->integer(1)), JoinKindOfWord(rows->text(3)),
-                                      rows->integer(4), std::string(rows->text(7))};
+                                      rows->integer(4), std::string(rows->text(7)), rows->integer(8)};
                 const SqlBytes bytes = rows->bytes(5);
                 const auto finding = [&](VerifyFinding::Kind kind) {
                     findings.push_back(VerifyFinding{kind, site.Name, readout.Position, readout.FileName, {}, 0, 0});
@@ -715,7 +737,8 @@ std::vector<VerifyFinding> HistoryStore::verify()
             {
                 const auto rows = db.query(kRecordsOfReadout, {readout.Id});
                 while (rows->next()) {
-                    numbered = numbered && rows->integer(0) == static_cast<std::int64_t>(records.size()) + 1;
+                    numbered = numbered
+                        && rows->integer(0) == readout.Skipped + static_cast<std::int64_t>(records.size()) + 1;
                     records.push_back(SlotRecord{RingOffset::atByte(rows->integer(1)), recordOf(rows->bytes(2))});
                 }
             }

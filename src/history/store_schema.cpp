@@ -38,7 +38,10 @@ namespace {
 // keys stand far apart, a readout placed between two takes one between theirs, and a
 // readout's number (1 first) and first seq (the records of those before it) are
 // worked out from the order when read. The positions become places kept as far apart
-// (2^20, the spacing the store keeps; any spacing would do).
+// (2^20, the spacing the store keeps; any spacing would do). And a readout placed
+// before another takes over the older of the records that one brought: those go, and
+// the other's records keep their idx, `skipped` saying how many idx come before its
+// first (a record's seq is its readout's first seq + idx - skipped).
 constexpr std::array<std::string_view, kSchemaVersion> kSteps = {
     R"(
 CREATE TABLE sites (
@@ -87,7 +90,8 @@ DROP INDEX readouts_by_position;
 ALTER TABLE readouts DROP COLUMN first_seq;
 ALTER TABLE readouts RENAME COLUMN position TO place;
 UPDATE readouts SET place = place * 1048576;
-CREATE INDEX readouts_by_place ON readouts (site_id, place, new_records, joined, id);
+ALTER TABLE readouts ADD COLUMN skipped BIGINT NOT NULL DEFAULT 0;
+CREATE INDEX readouts_by_place ON readouts (site_id, place, new_records, skipped, joined, id);
 )",
 };
 

@@ -60,8 +60,11 @@ void HistoryWindow::addReadouts(const QStringList& files)
     if (ask.exec() != QDialog::Accepted)
         return;
     const QString site = ask.textValue().trimmed();
-    if (site.isEmpty()) {
-        ShowPlainMessage(this, QStringLiteral("Не задано имя объекта"));
+    // The names a site may have are the store's rule, the command line's too.
+    if (const auto problem = history::SiteNameProblem(site.toStdString())) {
+        QString text = ToQString(*problem);
+        text[0] = text[0].toUpper();
+        ShowPlainMessage(this, text);
         return;
     }
 

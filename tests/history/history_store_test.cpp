@@ -184,6 +184,20 @@ TEST_P(StoreSeries, EqualsTheStoreBuiltInTheOrderTaken)
         EXPECT_EQ(left[i].Slot, right[i].Slot);
         EXPECT_EQ(left[i].Record, right[i].Record);
     }
+    // Page by page too: a page ends within a readout placed before others as well.
+    const auto paged = [](HistoryStore& store) {
+        std::vector<std::pair<std::int64_t, std::int64_t>> seqs;
+        std::optional<history::HistoryRecord> last;
+        for (;;) {
+            const auto page = store.recordPage(store.site("S")->Id, {}, last, 97);
+            if (page.empty())
+                return seqs;
+            for (const auto& r : page)
+                seqs.emplace_back(r.Seq, r.Readout);
+            last = page.back();
+        }
+    };
+    EXPECT_EQ(paged(*a), paged(*b));
     const auto gapsA = a->gaps(a->site("S")->Id);
     const auto gapsB = b->gaps(b->site("S")->Id);
     ASSERT_EQ(gapsA.size(), gapsB.size());
@@ -829,9 +843,12 @@ TEST_P(StoreSchema, AStoreOfTheFirstVersionIsBroughtUpToDateAndGivesTheSameHisto
         for (const std::size_t count : {std::size_t{2600}, std::size_t{1200}, std::size_t{3000}, std::size_t{1400}})
             store->add("A", std::to_string(count) + ".dat", DeviceFile(count), kAddedAt);
         before = historyIn(*store);
+        ASSERT_EQ(QueryInteger(store->connection(), "SELECT count(*) FROM readouts WHERE skipped > 0", {}), 0)
+            << "every readout's records numbered from 1, as the first version numbered them";
     }
     // The first version's tables: each readout's number in the order taken and its
-    // first seq kept in its row, and the indexes of that version.
+    // first seq kept in its row, its records numbered from 1, and the indexes of that
+    // version.
     under_.execute(
         "CREATE TEMPORARY TABLE taken AS SELECT o.id, "
         "  (SELECT count(*) FROM readouts x WHERE x.site_id = o.site_id AND x.place <= o.place) AS number, "
@@ -841,13 +858,15 @@ TEST_P(StoreSchema, AStoreOfTheFirstVersionIsBroughtUpToDateAndGivesTheSameHisto
         "UPDATE readouts SET first_seq = (SELECT seq FROM taken WHERE taken.id = readouts.id), "
         "  place = (SELECT number FROM taken WHERE taken.id = readouts.id);"
         "DROP INDEX readouts_by_place;"
+        "ALTER TABLE readouts DROP COLUMN skipped;"
         "ALTER TABLE readouts RENAME COLUMN place TO position;"
         "CREATE INDEX readouts_by_position ON readouts (site_id, position);"
         "DROP INDEX records_by_day_and_kind;"
         "CREATE INDEX records_by_day ON records (site_id, day);"
         + std::string(GetParam() == Engine::Sqlite ? "PRAGMA user_version = 1;" : "UPDATE store_schema SET version = 1;"));
-    EXPECT_EQ(history::OpenStore(under_.location(), StoreAccess::Read).Store->connection().schemaVersion(),
-              history::kSchemaVersion);
+    const auto reading = history::OpenStore(under_.location(), StoreAccess::Read);
+    ASSERT_TRUE(reading.Store) << reading.Reason;
+    EXPECT_EQ(reading.Store->connection().schemaVersion(), history::kSchemaVersion);
     auto store = under_.open(StoreAccess::Write);
     EXPECT_EQ(historyIn(*store), before);
     EXPECT_TRUE(store->verify().empty());
