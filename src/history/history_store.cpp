@@ -50,6 +50,7 @@ constexpr std::string_view kSitesWithFile =
 // and the count of records it brought.
 constexpr std::string_view kOrder =
     "SELECT place, id, new_records, skipped FROM readouts WHERE site_id = $1 ORDER BY place";
+constexpr std::string_view kNewest = "SELECT place, id FROM readouts WHERE site_id = $1 ORDER BY place DESC LIMIT 1";
 constexpr std::string_view kRingAt = "SELECT bytes, sha256 FROM readouts WHERE id = $1";
 constexpr std::string_view kSetPlace = "UPDATE readouts SET place = $2 WHERE id = $1";
 constexpr std::string_view kInsertReadout =
@@ -279,18 +280,18 @@ namespace {
 
 class Merger {
 public:
-    Merger(SqlConnection& db, std::int64_t siteId, const SiteOrder& order) : db_(db), siteId_(siteId), order_(order) {}
+    Merger(SqlConnection& db, std::int64_t siteId) : db_(db), siteId_(siteId) {}
 
-    // The ring of the readout numbered `number`, read once.
-    const ReadoutRing& ringAt(std::size_t number)
+    // The ring of the readout `id`, read once.
+    const ReadoutRing& ring(std::int64_t id)
     {
-        auto found = rings_.find(number);
+        auto found = rings_.find(id);
         if (found != rings_.end())
             return found->second;
-        const auto rows = db_.query(kRingAt, {order_.at(number).Id});
+        const auto rows = db_.query(kRingAt, {id});
         if (!rows->next())
-            throw SqlError(SqlError::Kind::Failed, "readout " + std::to_string(number) + " missing");
-        return rings_.emplace(number, ringOf(rows->bytes(0), rows->text(1))).first->second;
+            throw SqlError(SqlError::Kind::Failed, "readout " + std::to_string(id) + " missing");
+        return rings_.emplace(id, ringOf(rows->bytes(0), rows->text(1))).first->second;
     }
 
     // Inserts `records` as those of the readout, idx 1 on.
@@ -342,8 +343,7 @@ private:
 
     SqlConnection& db_;
     std::int64_t siteId_;
-    const SiteOrder& order_;
-    std::map<std::size_t, ReadoutRing> rings_;
+    std::map<std::int64_t, ReadoutRing> rings_;
     std::vector<std::array<std::uint8_t, kRecordBytes>> bytes_;
     std::vector<SqlValue> values_;
 };
@@ -390,23 +390,43 @@ AddOutcome HistoryStore::add(const std::string& site, const std::string& fileNam
         std::sort(outcome.AlsoAt.begin(), outcome.AlsoAt.end());
     }
 
-    SiteOrder order(db, siteId);
-    Merger merger(db, siteId, order);
-    const std::size_t count = order.size();
-    const std::size_t after =
-        PlaceAmong(ring, count, [&](std::size_t number) -> const ReadoutRing& { return merger.ringAt(number); });
-    const Join join = JoinAfter(after > 0 ? &merger.ringAt(after).Image : nullptr, ring.Image);
+    Merger merger(db, siteId);
+    // The usual add is of a readout taken after every other one: only the newest is
+    // read for it. The whole order is read for one that goes before others.
+    std::optional<std::pair<std::int64_t, std::int64_t>> newest;  // its place and id
+    {
+        const auto rows = db.query(kNewest, {siteId});
+        if (rows->next())
+            newest.emplace(rows->integer(0), rows->integer(1));
+    }
+    std::optional<SiteOrder> order;
+    std::size_t count = 0;
+    std::size_t after = 0;
+    const ReadoutRing* previous = nullptr;
+    if (newest && !TakenBefore(ring, merger.ring(newest->second))) {
+        previous = &merger.ring(newest->second);
+    } else if (newest) {
+        order.emplace(db, siteId);
+        count = order->size();
+        const auto ringAt = [&](std::size_t number) -> const ReadoutRing& { return merger.ring(order->at(number).Id); };
+        after = PlaceAmong(ring, count, ringAt);
+        previous = after > 0 ? &ringAt(after) : nullptr;
+    }
+    const Join join = JoinAfter(previous != nullptr ? &previous->Image : nullptr, ring.Image);
     // The readout that follows it in the taken order, and what it brings after this one.
     std::optional<std::int64_t> nextId;
     std::optional<Join> nextJoin;
-    if (after < count) {
-        nextId = order.at(after + 1).Id;
-        nextJoin = JoinAfter(&ring.Image, merger.ringAt(after + 1).Image);
+    if (order && after < count) {
+        nextId = order->at(after + 1).Id;
+        nextJoin = JoinAfter(&ring.Image, merger.ring(*nextId).Image);
     }
-    auto place = order.placeAfter(after);
-    if (!place) {
-        order.spread(db);
-        place = order.placeAfter(after);
+    std::optional<std::int64_t> place = newest ? newest->first + kPlaceSpacing : kPlaceSpacing;
+    if (order) {
+        place = order->placeAfter(after);
+        if (!place) {
+            order->spread(db);
+            place = order->placeAfter(after);
+        }
     }
 
     const auto newRecords = static_cast<std::int64_t>(join.NewRecords.size());
@@ -419,8 +439,8 @@ AddOutcome HistoryStore::add(const std::string& site, const std::string& fileNam
         // What the next readout brought after the one before it; what it brings after
         // this one is the newest of those (this one holds the older ones): only those
         // go, and the rest stay as they are, their idx skipping past them.
-        const auto& next = order.at(after + 1);
-        const Join before = JoinAfter(after > 0 ? &merger.ringAt(after).Image : nullptr, merger.ringAt(after + 1).Image);
+        const auto& next = order->at(after + 1);
+        const Join before = JoinAfter(previous != nullptr ? &previous->Image : nullptr, merger.ring(*nextId).Image);
         const auto& kept = nextJoin->NewRecords;
         const auto newCount = static_cast<std::int64_t>(kept.size());
         if (before.NewRecords.size() == static_cast<std::size_t>(next.NewRecords) && kept.size() <= before.NewRecords.size()
@@ -437,7 +457,7 @@ AddOutcome HistoryStore::add(const std::string& site, const std::string& fileNam
 
     outcome.Outcome = outcomeOf(join.Kind);
     outcome.NewRecords = newRecords;
-    outcome.BeforeLater = after < count;
+    outcome.BeforeLater = nextId.has_value();
     // A gap that ends before it starts, its own or the next one's: not this device's
     // readout (or its clock went back), refused before anything of it is kept.
     const auto gapAt = [&](std::int64_t at) {
@@ -453,7 +473,7 @@ AddOutcome HistoryStore::add(const std::string& site, const std::string& fileNam
         return outcome;  // rolled back
     }
     if (nextJoin && nextJoin->Kind == JoinKind::Gap) {
-        const auto next = gapAt(order.at(after + 1).Place);
+        const auto next = gapAt(order->at(after + 1).Place);
         if (backwards(next)) {
             outcome.Outcome = AddOutcome::Kind::Refused;
             std::tie(outcome.GapFrom, outcome.GapTo) = next;
