@@ -134,7 +134,8 @@ void checkDamaged(history::HistoryStore& store, std::span<const std::uint8_t> ch
     auto bytes = fileBytes(clean);
     Require(!bytes.empty(), "the store is written to a file");
     for (std::size_t at = 0; at + kChangeBytes <= changes.size(); at += kChangeBytes) {
-        const std::size_t where = (static_cast<std::size_t>(changes[at]) << 16 | changes[at + 1] << 8 | changes[at + 2])
+        const std::size_t where = (std::size_t{changes[at]} << 16 | std::size_t{changes[at + 1]} << 8
+                                   | std::size_t{changes[at + 2]})
             % bytes.size();
         bytes[where] = changes[at + 3];
     }
