@@ -115,6 +115,23 @@ std::vector<ArchiveRecord> recordsOf(const std::vector<history::HistoryRecord>& 
     return records;
 }
 
+// `count` readouts 50 records apart from 1200 on, and an order that adds the first and
+// the last, then each of the others in turn, just after the one added before it.
+std::vector<std::size_t> everyFifty(std::size_t count)
+{
+    std::vector<std::size_t> counts;
+    for (std::size_t k = 0; k < count; ++k)
+        counts.push_back(1200 + 50 * k);
+    return counts;
+}
+std::vector<std::size_t> inwards(std::size_t count)
+{
+    std::vector<std::size_t> order = {0, count - 1};
+    for (std::size_t k = 1; k + 1 < count; ++k)
+        order.push_back(k);
+    return order;
+}
+
 struct SeriesCase {
     const char* name;
     std::vector<std::size_t> counts;  // records written before each readout, in the order taken
@@ -222,7 +239,9 @@ INSTANTIATE_TEST_SUITE_P(
         SeriesCase{"reversed", {1100, 1300, 1500, 1700}, {3, 2, 1, 0}, {}},
         SeriesCase{"shuffled_with_gaps", {1200, 1300, 1500, 2600, 2700, 2900, 4100}, {4, 0, 6, 2, 5, 1, 3}, {}},
         SeriesCase{"damaged_records", {1200, 1500, 1700}, {2, 0, 1}, {{1300, 1450}, {1250, 1400, 1690}}},
-        SeriesCase{"blank_newest_of_the_first", {1200, 1500}, {0, 1}, {{1199}, {}}})),
+        SeriesCase{"blank_newest_of_the_first", {1200, 1500}, {0, 1}, {{1199}, {}}},
+        // Each one placed just before the last: the room between two places runs out.
+        SeriesCase{"placed_between_the_same_two_again_and_again", everyFifty(26), inwards(26), {}})),
     [](const auto& row) { return EngineName(std::get<0>(row.param)) + "_" + std::get<1>(row.param).name; });
 
 class Store : public ::testing::TestWithParam<Engine> {
