@@ -718,6 +718,27 @@ TEST_P(CopyStore, IntoAStoreThatHoldsMoreSaysTheyDiffer)
 
 INSTANTIATE_TEST_SUITE_P(From, CopyStore, ::testing::Values(Engine::Sqlite, Engine::Postgres), kEngineName);
 
+// A site whose name a server cannot hold (one kept by a file from before names were
+// checked) is passed over and named; the sites after it are copied all the same.
+TEST(CopyStoreNames, ASiteTheOtherStoreCannotNameIsPassedOverAndNamed)
+{
+    const TempFolder folder;
+    const std::string source = folder.file("h.sqlite");
+    {
+        auto opened = history::OpenStore({history::StoreKind::SqliteFile, source, false}, history::StoreAccess::Write);
+        ASSERT_TRUE(opened.Store);
+        opened.Store->add("A", "a.dat", DeviceFile(1200), "2024-06-01T12:00:00Z");
+        opened.Store->add("B\xff", "b.dat", DeviceFile(1300), "2024-06-01T12:00:00Z");
+        opened.Store->add("C", "c.dat", DeviceFile(1400), "2024-06-01T12:00:00Z");
+    }
+    const TestDatabase database;
+    const auto copied = runHistory({"--store", source, "copy-store", "--to", database.uri()});
+    EXPECT_EQ(copied.Status, kExitStoreFailed);
+    EXPECT_EQ(LinesOf(copied.Err).at(0),
+              "ortin4history: " + source + ": объект «B\xff» не скопирован: имя объекта не в кодировке UTF-8");
+    EXPECT_EQ(LinesOf(runHistory({"--store", database.uri(), "sites"}).Out).size(), 2u) << "A and C are there";
+}
+
 // A role allowed only to read: every reading command works, add fails with a clear
 // message and changes nothing.
 TEST(PostgresCli, ARoleAllowedOnlyToReadCannotAdd)
