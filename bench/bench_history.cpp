@@ -35,6 +35,8 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 // POSIX
 #include <fcntl.h>
@@ -344,7 +346,14 @@ void derived(const bench::FiguresReporter& figures)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    // The adds are held against each other: their repetitions take turns, so that a
+    // disk whose syncs grow slower or faster meanwhile (a shared machine's) weighs on
+    // each alike. A --benchmark_enable_random_interleaving given on the command line wins.
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleaved = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleaved.data());
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     std::printf("ortin4history on an SQLite store (WAL, synchronous=FULL) in %s\n", bench::WorkFolder("ortin-bench-history").c_str());
     addSeries();
     reportStore();
