@@ -349,9 +349,10 @@ int main(int argc, char** argv)
     // The adds are held against each other: their repetitions take turns, so that a
     // disk whose syncs grow slower or faster meanwhile (a shared machine's) weighs on
     // each alike. A --benchmark_enable_random_interleaving given on the command line wins.
-    std::vector<char*> args(argv, argv + argc);
     std::string interleaved = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleaved.data());
+    std::vector<char*> args = {argv[0], interleaved.data()};
+    for (int i = 1; i < argc; ++i)
+        args.push_back(argv[i]);
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
     std::printf("ortin4history on an SQLite store (WAL, synchronous=FULL) in %s\n", bench::WorkFolder("ortin-bench-history").c_str());
