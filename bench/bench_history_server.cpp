@@ -222,10 +222,10 @@ void copyFloor(benchmark::State& state)
     std::ostream discard(&nothing);
     for (auto _ : state) {
         PGresult* result = PQexec(connection,
-                                  "COPY (SELECT o.position, o.first_seq + r.idx, o.file_name, r.slot, r.bytes "
+                                  "COPY (SELECT o.place, r.idx, o.file_name, r.slot, r.bytes "
                                   "FROM readouts o JOIN records r ON r.readout_id = o.id "
                                   "WHERE o.site_id = (SELECT id FROM sites WHERE name = 'S') "
-                                  "ORDER BY o.position DESC, r.idx DESC) TO STDOUT");
+                                  "ORDER BY o.place DESC, r.idx DESC) TO STDOUT");
         if (PQresultStatus(result) != PGRES_COPY_OUT)
             state.SkipWithError(PQerrorMessage(connection));
         PQclear(result);

@@ -23,6 +23,7 @@ fuzz_targets=(
   "document_fuzzer archive  -max_len=8400"
   "since_fuzzer    archive  -max_len=16000"
   "check_fuzzer    archive  -max_len=16000"
+  "history_fuzzer  history  -max_len=24000"
 )
 
 seconds=${1:-60}

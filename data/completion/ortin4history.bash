@@ -60,7 +60,7 @@ _ortin4history()
             sites) options+=' --format' ;;
             readouts) options+=' --site --format' ;;
             report) options+=' --site --from --to --entry --kind --format --encoding -o --output' ;;
-            export) options+=' --site -o --output' ;;
+            export) options+=' --site -o --output --force' ;;
             copy-store) options+=' --to' ;;
         esac
         COMPREPLY=($(compgen -W "$options" -- "$cur"))

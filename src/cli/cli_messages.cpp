@@ -1,6 +1,7 @@
 #include "cli_messages.h"
 
 #include "archive_layout.h"
+#include "program_messages.h"
 
 namespace ortin::cli {
 
@@ -9,30 +10,16 @@ namespace {
 constexpr std::string_view kPreviousReadout = "прежнее считывание (--since): ";
 constexpr std::string_view kFileList = "список файлов (--files-from)";
 
-std::string line(std::string_view typed, std::string_view text)
-{
-    std::string out(kProgramPrefix);
-    out += ShownPath(typed);
-    out += ": ";
-    out += text;
-    out += '\n';
-    return out;
-}
+constexpr std::string_view kProgram = "ortin4report";
 
-std::string_view noBytesText(std::string_view typed)
-{
-    return typed == kStandardStream ? "на стандартном вводе нет ни одного байта" : "в файле нет ни одного байта";
-}
-
-std::string targetName(const std::string& target)
-{
-    return target == kStandardStream ? std::string("стандартный вывод") : target;
-}
+std::string line(std::string_view typed, std::string_view text) { return ProgramLine(kProgram, typed, text); }
 
 }  // namespace
 
 std::string FileFailureLine(const std::string& typed, ViewMessage message, FileFailure reason)
 {
+    if (message == ViewMessage::CannotOpen)
+        return line(typed, CannotOpenText(reason));
     std::string text(MessageText(message));
     if (reason != FileFailure::None) {
         text += ": ";
@@ -47,7 +34,7 @@ std::string ShortFileLine(const std::string& typed, std::uint64_t fileBytes)
                            + ", недостающие байты считаются нулевыми");
 }
 
-std::string EmptyInputLine(const std::string& typed) { return line(typed, noBytesText(typed)); }
+std::string EmptyInputLine(const std::string& typed) { return line(typed, NoBytesText(typed)); }
 
 std::string NoOverlapLine(const std::string& typed, const std::string& previousTyped)
 {
@@ -78,7 +65,7 @@ std::string PreviousFailureLine(const std::string& previousTyped, ViewMessage me
 
 std::string PreviousEmptyLine(const std::string& previousTyped)
 {
-    return line(previousTyped, std::string(kPreviousReadout) + std::string(noBytesText(previousTyped)));
+    return line(previousTyped, std::string(kPreviousReadout) + std::string(NoBytesText(previousTyped)));
 }
 
 std::string ListFailureLine(const std::string& list, FileFailure reason)
@@ -110,21 +97,17 @@ std::string CannotProcessLine(const std::string& typed) { return line(typed, "н
 
 std::string WriteFailedLine(const std::string& target, WriteFailure reason)
 {
-    return line(targetName(target), "не удается записать: " + std::string(WriteFailureText(reason)));
+    return ortin::WriteFailedLine(kProgram, target, reason);
 }
 
 std::string FolderFailedLine(const std::string& folder, WriteFailure reason)
 {
-    return line(folder, "не удается создать папку: " + std::string(WriteFailureText(reason)));
+    return ortin::FolderFailedLine(kProgram, folder, reason);
 }
 
 std::string UsageLines(const std::string& message, std::string_view shortHelp)
 {
-    std::string out(kProgramPrefix);
-    out += message;
-    out += '\n';
-    out += shortHelp;
-    return out;
+    return ortin::UsageLines(kProgram, message, shortHelp);
 }
 
 }  // namespace ortin::cli

@@ -17,7 +17,6 @@
 
 namespace ortin::cli {
 
-inline constexpr std::string_view kProgramPrefix = "ortin4report: ";
 // The name of standard input and output on the command line.
 inline constexpr std::string_view kStandardStream = "-";
 

@@ -104,10 +104,20 @@ bool TakenBefore(const ReadoutRing& x, const ReadoutRing& other)
 std::size_t PlaceAmong(const ReadoutRing& x, std::size_t count,
                        const std::function<const ReadoutRing&(std::size_t position)>& ringAt)
 {
-    std::size_t after = count;
-    while (after > 0 && TakenBefore(x, ringAt(after)))
-        --after;
-    return after;
+    if (count == 0 || !TakenBefore(x, ringAt(count)))
+        return count;
+    // The first position x was taken before, by halves: the readouts stand in the order
+    // taken, so it is taken before those from there on and after those before it.
+    std::size_t low = 1;
+    std::size_t high = count;
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (TakenBefore(x, ringAt(middle)))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low - 1;
 }
 
 std::vector<MergedReadout> MergeInMemory(const std::vector<ReadoutRing>& inAddedOrder)

@@ -76,8 +76,8 @@ bool TakenBefore(const ReadoutRing& x, const ReadoutRing& other);
 
 // The place of `x` among `count` readouts in the order they were taken (positions 1
 // to count, `ringAt` gives each one): the number of readouts it goes after, 0 to
-// count. Walks back from the newest, so a readout newer than all others costs one
-// comparison.
+// count. A readout newer than all others costs one comparison, any other about
+// log2(count): the place is found by halves.
 std::size_t PlaceAmong(const ReadoutRing& x, std::size_t count,
                        const std::function<const ReadoutRing&(std::size_t position)>& ringAt);
 

@@ -27,6 +27,8 @@ struct AddOutcome {
         NothingNew,     // its records are all in the history already
         Gap,            // NewRecords records after a gap
         AlreadyStored,  // the same file (SHA-256) is one of the site's readouts
+        Refused,        // not stored: in its place a gap would end before it starts
+                        // (GapFrom later than GapTo), the mark of another device's readout
     };
     Kind Outcome = Kind::First;
     std::int64_t NewRecords = 0;
@@ -109,15 +111,20 @@ struct VerifyFinding {
         PlaceDiffers,  // a readout is not where a fresh merge puts it
         JoinDiffers,   // a readout joins the one before otherwise than a fresh merge says
         RecordsDiffer, // the records a readout brings differ from a fresh merge's
-        SeqDiffers,    // a readout's first seq does not follow from the ones before it
+        CountDiffers,  // a readout's record rows (Found) are not as many as it brought (Expected)
     };
     Kind What = Kind::Integrity;
     std::string Site;
     std::int64_t Readout = 0;  // its Number; 0 for Integrity
     std::string FileName;
     std::string Detail;
+    std::int64_t Found = 0;
+    std::int64_t Expected = 0;
     friend bool operator==(const VerifyFinding&, const VerifyFinding&) = default;
 };
+
+// Whether `bytes` are the bytes of `readout` as it was added: its size and SHA-256.
+bool ReadoutBytesSound(const ReadoutSummary& readout, std::span<const std::uint8_t> bytes);
 
 // YYYYMMDD of a written record (neither blank nor incorrect) whose date bytes name a day
 // of the calendar (calendar_day.h); none otherwise.
@@ -133,7 +140,9 @@ public:
     // Adds a readout of `site` (created at its first readout): `bytes` is the whole
     // file, `fileName` the name it was given as, `addedAt` the moment
     // ("YYYY-MM-DDThh:mm:ssZ"). The bytes must load as an archive that is not empty.
-    // Throws SqlError; then nothing of it is stored.
+    // A readout that would join the history with a gap ending before it starts (its
+    // own gap, or the one it would give the readout after it) is Refused, and nothing
+    // of it stored. Throws SqlError; then nothing of it is stored.
     AddOutcome add(const std::string& site, const std::string& fileName, std::span<const std::uint8_t> bytes,
                    const std::string& addedAt);
 
@@ -164,7 +173,8 @@ public:
     // day): with dayCounts, every record countRecords counts.
     std::int64_t countUndated(std::int64_t siteId, const HistoryFilter& filter);
 
-    // The stored bytes of each readout of the site, in the taken order.
+    // The stored bytes of each readout of the site, in the taken order. Whether they
+    // are the bytes that were added is ReadoutBytesSound's to say.
     void forEachReadoutBytes(std::int64_t siteId,
                              const std::function<void(const ReadoutSummary&, std::span<const std::uint8_t>)>& visit);
 
@@ -172,6 +182,12 @@ public:
     // every site's history against a fresh merge of its readouts in the order they
     // were added. Empty when all is sound.
     std::vector<VerifyFinding> verify();
+
+    // The cheap part of the check, for every reading of a site: its readouts each in a
+    // place of its own in the taken order (PlaceDiffers), and each one's record rows as
+    // many as it brought (CountDiffers; the rows counted as the listings read them).
+    // Empty when all agree.
+    std::vector<VerifyFinding> checkCounts(const SiteSummary& site);
 
 private:
     std::unique_ptr<SqlConnection> connection_;

@@ -18,31 +18,42 @@
 
 namespace ortin::history {
 
-enum class Engine { Sqlite, Postgres };
-
 struct SqlNull {};
 using SqlBytes = std::span<const std::uint8_t>;
 // A bound value: null, an integer, a text (UTF-8) or bytes. Texts and bytes are only
 // looked at while the statement runs.
 using SqlValue = std::variant<SqlNull, std::int64_t, std::string_view, SqlBytes>;
 
-// A failure of the database, with the engine's own words in what().
+// A failure of the database, with the engine's own words in what(); or, made by
+// StoreFault, a fault the store's own checks found, told in Russian.
 class SqlError : public std::runtime_error {
 public:
     enum class Kind {
         Failed,          // any other failure
-        NotAStore,       // the file or database is not a store, or is damaged
+        NotAStore,       // the file or database is not a store
+        Damaged,         // the store's pages, or its rows, are not what was written
         ReadOnly,        // the store can be read but not written
         Busy,            // another writer held the store longer than the wait allows
+        DiskFull,        // the store's disk has no room left
         ConnectionLost,  // the server went away
         CannotOpen,      // the store could not be reached or opened at all
         NeedsPassword,   // the server asks for a password and none was given or found
     };
     SqlError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
     Kind kind() const { return kind_; }
+    // Whether what() is this program's own Russian text rather than the engine's words.
+    bool ownWords() const { return ownWords_; }
+
+    static SqlError StoreFault(Kind kind, const std::string& russian)
+    {
+        SqlError error(kind, russian);
+        error.ownWords_ = true;
+        return error;
+    }
 
 private:
     Kind kind_;
+    bool ownWords_ = false;
 };
 
 // The rows a query gives, read one after another; a column is read by its index
@@ -59,14 +70,21 @@ public:
     virtual SqlBytes bytes(int column) const = 0;
 };
 
-// Placeholders in schema statements that each engine writes its own way:
-//   @ID@         an integer key that the database numbers itself
-//   @BYTES@      a column of bytes
-//   @CLUSTERED@  after a table's definition: its rows kept in the order of its key
+// The words an engine writes for the placeholders of the schema's statements
+// (SchemaSql): @ID@ an integer key that the database numbers itself, @BYTES@ a column
+// of bytes, @CLUSTERED@ after a table's definition, its rows kept in the order of its key.
+struct SchemaWords {
+    std::string_view Id;
+    std::string_view Bytes;
+    std::string_view Clustered;
+};
+
+// `sql` with every placeholder of SchemaWords written in `words`.
+std::string SchemaSql(std::string_view sql, const SchemaWords& words);
+
 class SqlConnection {
 public:
     virtual ~SqlConnection() = default;
-    virtual Engine engine() const = 0;
 
     // Statements without parameters: the schema, the pragmas.
     virtual void execute(std::string_view sql) = 0;
@@ -99,8 +117,9 @@ public:
     // Within a write transaction: no other connection changes the schema until commit.
     virtual void lockSchema() = 0;
 
-    // Whether this connection may change the store: false for a file or folder that
-    // is read-only for this user, or a role that may only read.
+    // Whether this user may change the store: false for a file or folder that is
+    // read-only for this user, or a role that may only read. A connection opened for
+    // reading says whether one opened for adding could write.
     virtual bool canWrite() = 0;
     // Whether the database holds any table at all.
     virtual bool hasTables() = 0;
@@ -111,8 +130,8 @@ public:
     // The schema's version kept in the store; 0 for a store without a schema.
     virtual int schemaVersion() = 0;
     virtual void setSchemaVersion(int version) = 0;
-    // `sql` with the placeholders above written as this engine writes them.
-    virtual std::string schemaSql(std::string_view sql) const = 0;
+    // How this engine writes the schema's placeholders.
+    virtual SchemaWords schemaWords() const = 0;
 };
 
 // Reads the single integer of a query's first row; `fallback` when there is no row or

@@ -12,22 +12,31 @@
 #include <utility>
 #include <vector>
 
+// POSIX
+#include <unistd.h>
+
 namespace ortin::history {
 
 namespace {
+
+// How long a closing writer waits for readers before it folds the journal into the file.
+constexpr int kCheckpointWaitMs = 2'000;
 
 SqlError::Kind kindOf(int code)
 {
     switch (code & 0xff) {
     case SQLITE_NOTADB:
-    case SQLITE_CORRUPT:
     case SQLITE_FORMAT:
         return SqlError::Kind::NotAStore;
+    case SQLITE_CORRUPT:
+        return SqlError::Kind::Damaged;
     case SQLITE_READONLY:
         return SqlError::Kind::ReadOnly;
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         return SqlError::Kind::Busy;
+    case SQLITE_FULL:
+        return SqlError::Kind::DiskFull;
     case SQLITE_CANTOPEN:
     case SQLITE_PERM:
     case SQLITE_AUTH:
@@ -120,6 +129,14 @@ public:
     {
         for (auto& [sql, statement] : statements_)
             sqlite3_finalize(statement);
+        // What a writer committed goes from the journal into the file itself, so that
+        // the file alone holds it even while a reader keeps the journal open. Readers
+        // in the middle of a read are waited for a moment, then left to the last
+        // connection, which does the same when it closes.
+        if (walReady_) {
+            sqlite3_busy_timeout(db_, kCheckpointWaitMs);
+            sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        }
         sqlite3_close_v2(db_);
     }
     SqliteConnection(const SqliteConnection&) = delete;
@@ -127,8 +144,6 @@ public:
 
     using SqlConnection::change;
     using SqlConnection::query;
-
-    Engine engine() const override { return Engine::Sqlite; }
 
     void execute(std::string_view sql) override
     {
@@ -171,9 +186,15 @@ public:
     void lockSite(std::int64_t) override {}
     void lockSchema() override {}
 
-    bool canWrite() override { return fileWritable() && walReady_; }
+    bool canWrite() override { return writable_ && (reading_ || (fileWritable() && walReady_)); }
     // Whether the file itself may be written by this connection.
     bool fileWritable() const { return sqlite3_db_readonly(db_, "main") == 0; }
+    // A connection that only reads: `writable` whether this user may write the store.
+    void markReading(bool writable)
+    {
+        reading_ = true;
+        writable_ = writable;
+    }
     bool hasTables() override
     {
         return QueryInteger(*this, "SELECT count(*) FROM sqlite_schema WHERE type = 'table'", {}) > 0;
@@ -199,22 +220,9 @@ public:
         // A pragma takes no bound value; the version is the program's own number.
         execute("PRAGMA user_version = " + std::to_string(version));
     }
-    std::string schemaSql(std::string_view sql) const override
-    {
-        std::string out(sql);
-        replaceAll(out, "@ID@", "INTEGER PRIMARY KEY");
-        replaceAll(out, "@BYTES@", "BLOB");
-        replaceAll(out, "@CLUSTERED@", " WITHOUT ROWID");
-        return out;
-    }
+    SchemaWords schemaWords() const override { return {"INTEGER PRIMARY KEY", "BLOB", " WITHOUT ROWID"}; }
 
 private:
-    static void replaceAll(std::string& text, std::string_view from, std::string_view to)
-    {
-        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-            text.replace(at, from.size(), to);
-    }
-
     // The statement prepared once and kept; a second one while the kept one is still
     // being read is prepared for that use alone.
     std::pair<sqlite3_stmt*, bool> prepared(std::string_view sql)
@@ -257,6 +265,8 @@ private:
 
     sqlite3* db_;
     bool walReady_ = false;
+    bool reading_ = false;
+    bool writable_ = true;
     std::map<std::string, sqlite3_stmt*, std::less<>> statements_;
 };
 
@@ -305,18 +315,24 @@ std::string immutableUri(const std::string& path)
 std::unique_ptr<SqlConnection> OpenSqlite(const std::string& path, SqliteOpen mode)
 {
     if (mode == SqliteOpen::Read) {
-        try {
-            return connectSqlite(path, SQLITE_OPEN_READONLY);
-        } catch (const SqlError& error) {
-            // A store in a folder this user may not write, with no writer at work (no
-            // journal beside it), cannot set up its shared memory there: it is read as a
-            // file that does not change, the way read-only media are.
-            std::error_code missing;
-            if (error.kind() != SqlError::Kind::ReadOnly
-                || std::filesystem::exists(PathFromUtf8(path + "-wal"), missing))
-                throw;
-            return connectSqlite(immutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
-        }
+        // A reader leaves nothing beside the store. One that may write the store opens
+        // it so (never writing): the last connection to close then folds the journal
+        // into the file and removes it and its shared memory, which a read-only
+        // connection cannot. One that may not write it never makes files there that
+        // its owner could not write in turn: with no writer at work (no journal beside
+        // it) it reads the file as one that does not change, the way read-only media
+        // are; else it shares the writer's journal, made by the writer.
+        const bool writable = SqliteFileWritable(path);
+        std::unique_ptr<SqliteConnection> connection;
+        std::error_code missing;
+        if (writable)
+            connection = connectSqlite(path, SQLITE_OPEN_READWRITE);
+        else if (std::filesystem::exists(PathFromUtf8(path + "-wal"), missing))
+            connection = connectSqlite(path, SQLITE_OPEN_READONLY);
+        else
+            connection = connectSqlite(immutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+        connection->markReading(writable);
+        return connection;
     }
     auto connection = connectSqlite(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     if (connection->fileWritable()) {
@@ -324,15 +340,32 @@ std::unique_ptr<SqlConnection> OpenSqlite(const std::string& path, SqliteOpen mo
         // readable only.
         try {
             const auto journal = connection->query("PRAGMA journal_mode = WAL", {});
-            // A database in memory (":memory:", for checks) keeps its journal there.
             const std::string_view journalMode = journal->next() ? journal->text(0) : std::string_view();
-            connection->markWalReady(journalMode == "wal" || journalMode == "memory");
+            connection->markWalReady(journalMode == "wal");
         } catch (const SqlError&) {
             connection->markWalReady(false);
         }
         connection->execute("PRAGMA synchronous = FULL");
     }
     return connection;
+}
+
+bool SqliteFileWritable(const std::string& path)
+{
+    const std::filesystem::path file = PathFromUtf8(path);
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::absolute(file, error).parent_path();
+    if (std::filesystem::exists(file, error))
+        return ::access(file.c_str(), W_OK) == 0 && ::access(folder.c_str(), W_OK) == 0;
+    // A store not made yet: the nearest folder on its way that is there must take it
+    // (and the folders the first add makes below it).
+    for (std::filesystem::path at = folder; !at.empty(); at = at.parent_path()) {
+        if (std::filesystem::exists(at, error))
+            return std::filesystem::is_directory(at, error) && ::access(at.c_str(), W_OK) == 0;
+        if (at == at.root_path())
+            break;
+    }
+    return false;
 }
 
 }  // namespace ortin::history

@@ -6,8 +6,12 @@
 #include "utf8_path.h"
 
 // Std
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
+
+// POSIX
+#include <unistd.h>
 
 namespace ortin::history {
 
@@ -18,6 +22,8 @@ OpenFailure failureOf(const SqlError& error)
     switch (error.kind()) {
     case SqlError::Kind::NotAStore:
         return OpenFailure::NotAStore;
+    case SqlError::Kind::Damaged:
+        return OpenFailure::Damaged;
     case SqlError::Kind::ReadOnly:
         return OpenFailure::ReadOnly;
     case SqlError::Kind::NeedsPassword:
@@ -47,18 +53,27 @@ std::unique_ptr<SqlConnection> connect(const StoreLocation& location, StoreAcces
 
 OpenedStore OpenStore(const StoreLocation& location, StoreAccess access, const std::optional<std::string>& password)
 {
+    if (const auto problem = StoreTextProblem(location.Target))
+        return failed(OpenFailure::NotAPlace, *problem);
     if (location.Kind == StoreKind::SqliteFile) {
         const std::filesystem::path path = PathFromUtf8(location.Target);
         std::error_code error;
         const bool exists = std::filesystem::exists(path, error);
         if (access == StoreAccess::Read && !exists && !error)
             return failed(OpenFailure::Missing);
-        if (access == StoreAccess::Write && !exists && location.Default)
-            std::filesystem::create_directories(path.parent_path(), error);
+        if (exists && std::filesystem::is_directory(path, error))
+            return failed(OpenFailure::Folder);
+        if (access == StoreAccess::Write && !exists)
+            std::filesystem::create_directories(std::filesystem::absolute(path, error).parent_path(), error);
     }
+    // Until the store's schema is read, a server's "no right" is a role that may not
+    // even read it; once read, one that may not change it.
+    bool read = false;
     try {
         auto connection = connect(location, access, password);
-        switch (StateOfSchema(*connection)) {
+        const SchemaState state = StateOfSchema(*connection);
+        read = true;
+        switch (state) {
         case SchemaState::Current:
             break;
         case SchemaState::Newer:
@@ -85,13 +100,20 @@ OpenedStore OpenStore(const StoreLocation& location, StoreAccess access, const s
         opened.Store = std::make_unique<HistoryStore>(std::move(connection));
         return opened;
     } catch (const SqlError& error) {
-        // A role that may not even read the server's store cannot open it for reading;
-        // "read-only" there would say the opposite.
         const OpenFailure failure = failureOf(error);
-        if (failure == OpenFailure::ReadOnly && access == StoreAccess::Read && location.Kind == StoreKind::PostgresUri)
-            return failed(OpenFailure::CannotOpen, error.what());
+        if (failure == OpenFailure::ReadOnly && location.Kind == StoreKind::PostgresUri && !read)
+            return failed(OpenFailure::NoRights, error.what());
+        // A file this user may not read (or whose folder it may not enter).
+        if (failure == OpenFailure::CannotOpen && location.Kind == StoreKind::SqliteFile
+            && ::access(PathFromUtf8(location.Target).c_str(), R_OK) != 0 && errno == EACCES)
+            return failed(OpenFailure::NoRights, error.what());
         return failed(failure, error.what());
     }
+}
+
+bool StoreWritable(const StoreLocation& location)
+{
+    return location.Kind != StoreKind::SqliteFile || SqliteFileWritable(location.Target);
 }
 
 }  // namespace ortin::history

@@ -22,12 +22,26 @@ namespace {
 //           offset in the readout's ring, `bytes` its eight bytes as read; `code`,
 //           `entry` and `day` (YYYYMMDD of a real calendar date, else null) serve
 //           the filters.
+// (Step 4 changes what the readouts keep of their order; see there.)
 //
 // Step 2: indexes that hold every column some frequent reads need, so that they read
 // the index alone: the counts of the filters (a site's records by day, code and entry;
 // counting them in all or per day) and the readouts' places in the history (a site's
 // readouts by how they join, with their places and counts: its gaps and its sums,
 // without reading past each readout's bytes).
+//
+// Step 3: records_by_day goes: records_by_day_and_kind starts with the same columns
+// and serves every read it served; every add no longer writes it.
+//
+// Step 4: a readout keeps a key of its place in the taken order, `place`, instead of
+// its number and first seq, which readouts placed before it changed row by row: the
+// keys stand far apart, a readout placed between two takes one between theirs, and a
+// readout's number (1 first) and first seq (the records of those before it) are
+// worked out from the order when read. The positions become places kept as far apart
+// (2^20, the spacing the store keeps; any spacing would do). And a readout placed
+// before another takes over the older of the records that one brought: those go, and
+// the other's records keep their idx, `skipped` saying how many idx come before its
+// first (a record's seq is its readout's first seq + idx - skipped).
 constexpr std::array<std::string_view, kSchemaVersion> kSteps = {
     R"(
 CREATE TABLE sites (
@@ -66,6 +80,18 @@ CREATE INDEX records_by_day ON records (site_id, day);
     R"(
 CREATE INDEX records_by_day_and_kind ON records (site_id, day, code, entry);
 CREATE INDEX readouts_by_join ON readouts (site_id, joined, position, first_seq, new_records);
+)",
+    R"(
+DROP INDEX records_by_day;
+)",
+    R"(
+DROP INDEX readouts_by_join;
+DROP INDEX readouts_by_position;
+ALTER TABLE readouts DROP COLUMN first_seq;
+ALTER TABLE readouts RENAME COLUMN position TO place;
+UPDATE readouts SET place = place * 1048576;
+ALTER TABLE readouts ADD COLUMN skipped BIGINT NOT NULL DEFAULT 0;
+CREATE INDEX readouts_by_place ON readouts (site_id, place, new_records, skipped, joined, id);
 )",
 };
 
@@ -106,7 +132,7 @@ void UpgradeSchema(SqlConnection& connection)
         const int version = connection.schemaVersion();
         if (version >= kSchemaVersion)
             return;
-        connection.execute(connection.schemaSql(kSteps[static_cast<std::size_t>(version)]));
+        connection.execute(SchemaSql(kSteps[static_cast<std::size_t>(version)], connection.schemaWords()));
         connection.setSchemaVersion(version + 1);
         step.commit();
     }

@@ -9,11 +9,10 @@
 namespace ortin::history {
 
 // The version this program writes and reads.
-inline constexpr int kSchemaVersion = 2;
-// The oldest version it reads as it is: the steps after it only add indexes, so its
-// queries give the same rows there, only slower. An older store is read once brought
-// up to date.
-inline constexpr int kOldestReadableVersion = 1;
+inline constexpr int kSchemaVersion = 4;
+// The oldest version it reads as it is: the steps after it, if any, only add and drop
+// indexes. An older store is read once brought up to date.
+inline constexpr int kOldestReadableVersion = 4;
 
 enum class SchemaState {
     Current,   // the store is at kSchemaVersion

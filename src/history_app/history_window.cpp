@@ -467,9 +467,7 @@ void HistoryWindow::openStore(const history::StoreLocation& location, const std:
             if (opened.Store) {
                 result.Opened = true;
                 // A file by its rights and its folder's; a server by the role's rights.
-                result.CanWrite = session.CanWrite = location.Kind == history::StoreKind::SqliteFile
-                    ? StoreWritable(location)
-                    : opened.Store->connection().canWrite();
+                result.CanWrite = session.CanWrite = opened.Store->connection().canWrite();
                 session.Store = std::move(opened.Store);
             } else {
                 result.Failure = opened.Failure;
@@ -477,7 +475,7 @@ void HistoryWindow::openStore(const history::StoreLocation& location, const std:
                 result.NeedsPassword = WantsPassword(opened);
                 // A store not made yet is made by the first add where its place can be written.
                 result.CanWrite = session.CanWrite =
-                    opened.Failure == history::OpenFailure::Missing && StoreWritable(location);
+                    opened.Failure == history::OpenFailure::Missing && history::StoreWritable(location);
             }
             return result;
         },

@@ -7,6 +7,7 @@
 #include "qt_text.h"
 
 #include "history_messages.h"
+#include "readout_batch.h"
 
 #include <QDateTime>
 #include <QFileDialog>
@@ -59,8 +60,11 @@ void HistoryWindow::addReadouts(const QStringList& files)
     if (ask.exec() != QDialog::Accepted)
         return;
     const QString site = ask.textValue().trimmed();
-    if (site.isEmpty()) {
-        ShowPlainMessage(this, QStringLiteral("Не задано имя объекта"));
+    // The names a site may have are the store's rule, the command line's too.
+    if (const auto problem = history::SiteNameProblem(site.toStdString())) {
+        QString text = ToQString(*problem);
+        text[0] = text[0].toUpper();
+        ShowPlainMessage(this, text);
         return;
     }
 
@@ -96,48 +100,45 @@ void HistoryWindow::addReadouts(const QStringList& files)
                 tally.NotTried = total;
                 return tally;
             }
+            std::vector<history::BatchFile> batch;
+            for (const auto& [path, shownName] : paths)
+                batch.push_back({path, shownName.toStdString()});
             std::istringstream noInput;
-            for (int index = 0; index < total; ++index) {
-                if (cancel) {
-                    tally.NotTried = total - index;
-                    break;
-                }
-                const auto& [path, shownName] = paths[static_cast<std::size_t>(index)];
-                // The dialog lives on the window's thread: told there, while it is there.
-                if (QProgressDialog* dialog = shown.data()) {
-                    QMetaObject::invokeMethod(dialog, [shown, index, name = shownName] {
-                        if (shown) {
-                            shown->setLabelText(name);
-                            shown->setValue(index);
-                        }
-                    }, Qt::QueuedConnection);
-                }
-                const std::string name = shownName.toStdString();
-                const history::ReadoutInput input = history::ReadReadout(path, noInput);
-                if (input.Refusal) {
-                    tally.Refused.emplace_back(name, *input.Refusal);
-                    continue;
-                }
-                if (input.Warning)
-                    tally.Warnings.emplace_back(name, *input.Warning);
-                try {
-                    const history::AddOutcome outcome = opened.Store->add(siteName, name, input.Bytes, addedAt);
-                    tally.count(outcome);
-                    for (const auto& other : outcome.AlsoAt)
-                        tally.Warnings.emplace_back(name, history::AlsoAtText(other));
-                } catch (const history::SqlError& error) {
-                    // The readout's transaction was rolled back: nothing of it is stored.
-                    tally.StoreFailure = history::StoreErrorText(error);
-                    tally.NotTried = total - index;
-                    break;
-                }
-            }
+            const auto end = history::AddReadouts(
+                *opened.Store, siteName, batch, addedAt, noInput,
+                {.Before = [&](std::size_t index, const history::BatchFile&) {
+                     if (cancel)
+                         return false;
+                     // The dialog lives on the window's thread: told there, while it is there.
+                     if (QProgressDialog* dialog = shown.data()) {
+                         QMetaObject::invokeMethod(dialog, [shown, index, name = paths[index].second] {
+                             if (shown) {
+                                 shown->setLabelText(name);
+                                 shown->setValue(static_cast<int>(index));
+                             }
+                         }, Qt::QueuedConnection);
+                     }
+                     return true;
+                 },
+                 .After = [&](std::size_t, const history::BatchFile& file, const history::BatchFileResult& result) {
+                     if (result.Refusal)
+                         tally.Refused.emplace_back(file.Name, *result.Refusal);
+                     for (const auto& warning : result.Warnings)
+                         tally.Warnings.emplace_back(file.Name, warning);
+                     if (result.Outcome)
+                         tally.count(*result.Outcome);
+                     return true;
+                 }});
+            // A store that failed leaves its file unsaved with those never tried.
+            tally.NotTried = static_cast<int>(end.NotTried) + (end.StoreFailure ? 1 : 0);
+            if (end.StoreFailure)
+                tally.StoreFailure = history::StoreErrorText(*end.StoreFailure);
             opened.Store.reset();
             // A store made by this add is opened for reading now.
             if (!session.Store) {
                 auto reading = OpenWindowStore(session.Location, history::StoreAccess::Read, password);
                 if (reading.Store) {
-                    session.CanWrite = StoreWritable(session.Location);
+                    session.CanWrite = reading.Store->connection().canWrite();
                     session.Store = std::move(reading.Store);
                 }
             }

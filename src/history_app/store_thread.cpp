@@ -2,8 +2,6 @@
 
 #include "history_messages.h"
 
-#include <QFile>
-#include <QFileInfo>
 
 namespace ortin {
 
@@ -11,20 +9,6 @@ history::OpenedStore OpenWindowStore(const history::StoreLocation& location, his
                                      const std::optional<std::string>& password)
 {
     return history::OpenStore(location, access, password);
-}
-
-bool StoreWritable(const history::StoreLocation& location)
-{
-    if (location.Kind != history::StoreKind::SqliteFile)
-        return true;
-    const QFileInfo file(QFile::decodeName(QByteArray::fromStdString(location.Target)));
-    if (file.exists())
-        return file.isWritable() && QFileInfo(file.absolutePath()).isWritable();
-    // A store not made yet: the first folder on its way that exists must take it.
-    QFileInfo folder(file.absolutePath());
-    while (!folder.exists() && !folder.isRoot() && folder.absoluteFilePath() != folder.absolutePath())
-        folder = QFileInfo(folder.absolutePath());
-    return folder.isDir() && folder.isWritable();
 }
 
 bool WantsPassword(const history::OpenedStore& opened)

@@ -37,10 +37,6 @@ struct StoreSession {
 // asks for one; a file takes none) goes to OpenStore and nowhere else.
 history::OpenedStore OpenWindowStore(const history::StoreLocation& location, history::StoreAccess access,
                                      const std::optional<std::string>& password);
-// Whether this user may add to the store at `location` (made or not yet): for a file,
-// the file (when it is there) and its folder can be written; a server says so itself
-// when an add is tried.
-bool StoreWritable(const history::StoreLocation& location);
 // Whether the open failed only for want of a password, which the window then asks for.
 // A file never does; the server engine's "needs a password" failure goes here.
 bool WantsPassword(const history::OpenedStore& opened);

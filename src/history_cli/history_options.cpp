@@ -3,14 +3,18 @@
 #include "calendar_day.h"
 #include "decimal_text.h"
 #include "entry_input.h"
-#include "record_texts.h"
+#include "history_messages.h"
 #include "ortin_version.h"
+#include "record_texts.h"
+#include "store_location.h"
 
 // lib
 #include <CLI/CLI.hpp>
 
 // Std
 #include <algorithm>
+#include <initializer_list>
+#include <iterator>
 
 namespace ortin::historycli {
 
@@ -21,7 +25,7 @@ constexpr std::string_view kHelp =
     "  или:  ortin4history [--store ХРАНИЛИЩЕ] sites [--format ФОРМАТ]\n"
     "  или:  ortin4history [--store ХРАНИЛИЩЕ] readouts --site ОБЪЕКТ [--format ФОРМАТ]\n"
     "  или:  ortin4history [--store ХРАНИЛИЩЕ] report --site ОБЪЕКТ [ОТБОР] [ВЫВОД]\n"
-    "  или:  ortin4history [--store ХРАНИЛИЩЕ] export --site ОБЪЕКТ -o ПАПКА/\n"
+    "  или:  ortin4history [--store ХРАНИЛИЩЕ] export --site ОБЪЕКТ -o ПАПКА/ [--force]\n"
     "  или:  ortin4history [--store ХРАНИЛИЩЕ] verify\n"
     "  или:  ortin4history [--store ХРАНИЛИЩЕ] init\n"
     "  или:  ortin4history [--store ХРАНИЛИЩЕ] copy-store --to ХРАНИЛИЩЕ\n"
@@ -32,17 +36,21 @@ constexpr std::string_view kHelp =
     "считываниях, хранит один раз и отмечает пропуски там, где кольцо архива прошло\n"
     "полный круг между считываниями.\n"
     "\n"
-    "Параметр, указанный несколько раз, берет последнее значение.\n"
+    "Параметр, указанный несколько раз, берет последнее значение. «--» заканчивает\n"
+    "параметры: дальше идут только файлы.\n"
     "\n"
     "Хранилище:\n"
     "  --store ХРАНИЛИЩЕ  файл SQLite или сервер PostgreSQL (см. ниже); без\n"
     "                     параметра — переменная окружения ORTIN4HISTORY_STORE,\n"
     "                     а без нее — файл $XDG_DATA_HOME/ortin4doc/history.sqlite\n"
     "                     (~/.local/share/ortin4doc/history.sqlite), который\n"
-    "                     создается вместе с папкой при первой команде add\n"
+    "                     создается вместе с папкой при первой команде add;\n"
+    "                     хранилище в памяти (:memory:), адреса file: и строки\n"
+    "                     ключ=значение не принимаются\n"
     "\n"
     "Объект и отбор записей:\n"
-    "  --site ОБЪЕКТ      объект (для add, readouts, report и export)\n"
+    "  --site ОБЪЕКТ      объект (для add, readouts, report и export): имя\n"
+    "                     в UTF-8, не из одних пробелов\n"
     "  --from ДД.ММ.ГГ    report: записи с этой даты (включительно)\n"
     "  --to ДД.ММ.ГГ      report: записи по эту дату (включительно); при --from\n"
     "                     или --to записи без допустимой даты не выводятся,\n"
@@ -60,6 +68,8 @@ constexpr std::string_view kHelp =
     "                     с предупреждением\n"
     "  -o, --output ПУТЬ  report: записать в файл вместо стандартного вывода\n"
     "                     («-» — стандартный вывод); export: папка для файлов\n"
+    "                     (файл появляется, только когда записан целиком)\n"
+    "  --force            export: заменить файлы с теми же именами в папке\n"
     "  --to ХРАНИЛИЩЕ     copy-store: хранилище, в которое копировать\n"
     "\n"
     "Справка:\n"
@@ -68,7 +78,11 @@ constexpr std::string_view kHelp =
     "\n"
     "Команды:\n"
     "  add добавляет считывания объекта (объект создается при первом считывании);\n"
-    "  «-» читает архив из стандартного ввода. Файлы только читаются. Каждое\n"
+    "  «-» читает архив из стандартного ввода. Файлы только читаются.\n"
+    "  Добавляется только целое считывание архива прибора: файл ровно 7940 байт\n"
+    "  с допустимой позицией записи; считывание, с которым в истории был бы\n"
+    "  пропуск, кончающийся раньше, чем он начинается (считывание другого\n"
+    "  прибора), не добавляется. Каждое\n"
     "  считывание сохраняется целиком (байты файла, имя, SHA-256, размер, время\n"
     "  добавления) в отдельной транзакции: оно сохраняется целиком или не\n"
     "  сохраняется вовсе. О каждом файле выводится строка: первое считывание\n"
@@ -91,7 +105,8 @@ constexpr std::string_view kHelp =
     "\n"
     "  export записывает каждое считывание объекта в папку файлом .dat, байт в\n"
     "  байт как оно было добавлено (имя — как у добавленного файла; при\n"
-    "  совпадении имен добавляется -2, -3 и так далее).\n"
+    "  совпадении имен добавляется -2, -3 и так далее). Файлы, которые уже есть\n"
+    "  в папке, не заменяются без --force: они называются, и ничего не пишется.\n"
     "\n"
     "  verify проверяет хранилище: собственная проверка SQLite, байты каждого\n"
     "  считывания по SHA-256 и размеру, история каждого объекта по повторному\n"
@@ -138,12 +153,14 @@ constexpr std::string_view kHelp =
     "  0  все сделано\n"
     "  1  хотя бы один файл не удалось добавить (сообщение в стандартном потоке\n"
     "     ошибок; остальные файлы добавляются)\n"
-    "  2  ошибка в командной строке\n"
+    "  2  ошибка в командной строке (или в ORTIN4HISTORY_STORE)\n"
     "  3  verify нашла расхождения; copy-store: хранилища после копирования\n"
     "     различаются\n"
     "  4  объекта с таким именем в хранилище нет\n"
     "  5  вывод не удается записать (диск заполнен, нет папки, нет прав)\n"
-    "  6  хранилище не удается открыть, оно повреждено, создано более новой\n"
+    "     или export заменил бы файл без --force\n"
+    "  6  хранилище не удается открыть, оно повреждено (это замечает и любая\n"
+    "     команда чтения), создано более новой\n"
     "     версией программы, недоступно для записи при add или связь с\n"
     "     сервером хранилища потеряна\n"
     "\n"
@@ -161,6 +178,12 @@ constexpr std::string_view kShortHelp =
     "Команды: add, sites, readouts, report, export, verify, init, copy-store\n"
     "Подробнее: ortin4history --help\n";
 
+constexpr std::string_view kCommandNames[] = {"add", "sites", "readouts", "report", "export", "verify", "init",
+                                              "copy-store"};
+constexpr Command kCommands[] = {Command::Add,    Command::Sites,  Command::Readouts, Command::Report,
+                                 Command::Export, Command::Verify, Command::Init,     Command::CopyStore};
+constexpr std::string_view kEndOfOptions = "--";
+
 ParsedHistoryLine usageError(std::string message)
 {
     ParsedHistoryLine parsed;
@@ -176,26 +199,35 @@ ParsedHistoryLine outcome(ParsedHistoryLine::Kind kind)
     return parsed;
 }
 
-
-// "DD.MM.YY" naming a day of the calendar, as YYYYMMDD.
-std::optional<std::int64_t> calendarDay(std::string_view text)
-{
-    const auto date = ParseShortDate(text);
-    if (!date)
-        return std::nullopt;
-    return CalendarDay::fromDate(*date).number();
-}
-
-
-bool helpAsked(const std::vector<std::string>& args)
+// Whether `flag` stands among the options, before any "--".
+bool optionGiven(const std::vector<std::string>& args, std::initializer_list<std::string_view> flags)
 {
     for (const auto& arg : args) {
-        if (arg == "--")
+        if (arg == kEndOfOptions)
             return false;
-        if (arg == "-h" || arg == "--help")
+        if (std::find(flags.begin(), flags.end(), arg) != flags.end())
             return true;
     }
     return false;
+}
+
+// The first word before the command that is not an option of the whole line and not
+// a command: an unknown command. --store's value is passed over.
+std::optional<std::string> unknownCommand(const std::vector<std::string>& args)
+{
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--store") {
+            ++i;
+            continue;
+        }
+        if (arg.rfind('-', 0) == 0 && arg != "-")
+            continue;
+        if (std::find(std::begin(kCommandNames), std::end(kCommandNames), arg) != std::end(kCommandNames))
+            return std::nullopt;
+        return arg;
+    }
+    return std::nullopt;
 }
 
 // The Russian words for what CLI11 found wrong.
@@ -219,6 +251,162 @@ std::string messageOf(const CLI::ParseError& error)
     return "неверная командная строка";
 }
 
+// The command line as CLI11 reads it: the options of every command, and the texts of
+// the options that are checked once it is read.
+struct LineReader {
+    CLI::App App{"ortin4history"};
+    std::vector<std::pair<Command, CLI::App*>> Commands;
+    CLI::App* Report = nullptr;
+    CLI::App* Export = nullptr;
+    std::string Format = "text";
+    std::string Encoding = "utf-8";
+    std::string From;
+    std::string To;
+    std::string Entry;
+    std::string Kind;
+    std::string Output;
+};
+
+void defineOptions(LineReader& line, HistoryOptions& options)
+{
+    CLI::App& app = line.App;
+    app.set_help_flag();
+    app.require_subcommand(1, 1);
+    const auto takeLast = CLI::MultiOptionPolicy::TakeLast;
+    app.add_option("--store", options.Store)->multi_option_policy(takeLast);
+    const auto command = [&](Command what) {
+        const auto index = static_cast<std::size_t>(std::find(std::begin(kCommands), std::end(kCommands), what)
+                                                    - std::begin(kCommands));
+        CLI::App* sub = app.add_subcommand(std::string(kCommandNames[index]));
+        sub->fallthrough();
+        line.Commands.emplace_back(what, sub);
+        return sub;
+    };
+    const auto site = [&](CLI::App* sub) { sub->add_option("--site", options.Site)->required()->multi_option_policy(takeLast); };
+    const auto format = [&](CLI::App* sub) { sub->add_option("--format", line.Format)->multi_option_policy(takeLast); };
+
+    CLI::App* add = command(Command::Add);
+    site(add);
+    add->add_option("files", options.Files)->required();
+    format(command(Command::Sites));
+    CLI::App* readouts = command(Command::Readouts);
+    site(readouts);
+    format(readouts);
+    line.Report = command(Command::Report);
+    site(line.Report);
+    format(line.Report);
+    line.Report->add_option("--from", line.From)->multi_option_policy(takeLast);
+    line.Report->add_option("--to", line.To)->multi_option_policy(takeLast);
+    line.Report->add_option("--entry", line.Entry)->multi_option_policy(takeLast);
+    line.Report->add_option("--kind", line.Kind)->multi_option_policy(takeLast);
+    line.Report->add_option("--encoding", line.Encoding)->multi_option_policy(takeLast);
+    line.Report->add_option("-o,--output", line.Output)->multi_option_policy(takeLast);
+    line.Export = command(Command::Export);
+    site(line.Export);
+    line.Export->add_option("-o,--output", line.Output)->required()->multi_option_policy(takeLast);
+    line.Export->add_flag("--force", options.Force);
+    command(Command::Verify);
+    command(Command::Init);
+    command(Command::CopyStore)->add_option("--to", options.CopyTo)->required()->multi_option_policy(takeLast);
+}
+
+// The store named by --store and copy-store's --to, each a place a store can be.
+std::optional<std::string> storeProblem(const LineReader& line, const HistoryOptions& options)
+{
+    if (line.App.count("--store") > 0) {
+        if (const auto problem = history::StoreTextProblem(options.Store))
+            return "--store: " + *problem;
+    }
+    if (options.What == Command::CopyStore) {
+        if (const auto problem = history::StoreTextProblem(options.CopyTo))
+            return "--to: " + *problem;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> siteProblem(const HistoryOptions& options)
+{
+    const bool takesSite = options.What == Command::Add || options.What == Command::Readouts
+        || options.What == Command::Report || options.What == Command::Export;
+    if (!takesSite)
+        return std::nullopt;
+    if (const auto problem = history::SiteNameProblem(options.Site))
+        return "--site: " + *problem;
+    return std::nullopt;
+}
+
+std::optional<std::string> readForm(const LineReader& line, HistoryOptions& options)
+{
+    const auto format = OutputFormatNamed(line.Format);
+    if (!format)
+        return FormatError(line.Format);
+    options.OutputFormat = *format;
+    const auto encoding = OutputEncodingNamed(line.Encoding);
+    if (!encoding)
+        return EncodingError(line.Encoding);
+    options.OutputEncoding = *encoding;
+    if (options.OutputFormat == Format::Json && options.OutputEncoding != Encoding::Utf8)
+        return "json всегда пишется в кодировке utf-8, --encoding cp1251 с ним не сочетается";
+    return std::nullopt;
+}
+
+// "DD.MM.YY" as YYYYMMDD into `day`; the error of `option` (with `example`) when the
+// text is not of that form, or names no day of the calendar.
+std::optional<std::string> readDay(std::string_view option, const std::string& text, std::string_view example,
+                                   std::optional<std::int64_t>& day)
+{
+    if (const auto date = ParseShortDate(text)) {
+        day = CalendarDay::fromDate(*date).number();
+        return std::nullopt;
+    }
+    const bool form = text.size() == 8 && text[2] == '.' && text[5] == '.'
+        && std::all_of(text.begin(), text.end(), [](char c) { return c == '.' || (c >= '0' && c <= '9'); });
+    if (form)
+        return std::string(option) + ": дня " + text + " нет в календаре";
+    return std::string(option) + ": нужна дата вида ДД.ММ.ГГ, например " + std::string(example) + ", а не «" + text
+        + "»";
+}
+
+std::optional<std::string> readFilter(const LineReader& line, HistoryOptions& options)
+{
+    history::HistoryFilter& filter = options.Filter;
+    if (line.Report->count("--from") > 0) {
+        if (auto problem = readDay("--from", line.From, "01.03.24", filter.FromDay))
+            return problem;
+        options.FromText = line.From;
+    }
+    if (line.Report->count("--to") > 0) {
+        if (auto problem = readDay("--to", line.To, "31.05.24", filter.ToDay))
+            return problem;
+        options.ToText = line.To;
+    }
+    if (filter.FromDay && filter.ToDay && *filter.FromDay > *filter.ToDay)
+        return "--from: дата " + line.From + " позже даты --to " + line.To;
+    if (line.Report->count("--entry") > 0) {
+        const auto value = ParseDigits<std::int32_t>(line.Entry, kFirstEntryNumber, kLastEntryNumber);
+        if (!value)
+            return "--entry: номер входа должен быть от 1 до 255, а не «" + line.Entry + "»";
+        filter.Entry = *value;
+    }
+    if (line.Report->count("--kind") > 0) {
+        const auto named = EntryKindNamed(line.Kind);
+        if (!named)
+            return "--kind: допустимы вход, ФБ и реле, а не «" + line.Kind + "»";
+        filter.Kind = *named;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> readOutput(const LineReader& line, HistoryOptions& options)
+{
+    if (line.Report->count("-o") == 0 && line.Export->count("-o") == 0)
+        return std::nullopt;
+    if (line.Output.empty())
+        return "-o: не задано имя файла или папки";
+    options.Output = line.Output;
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string_view HistoryHelpText() { return kHelp; }
@@ -236,131 +424,35 @@ std::optional<EntryKind> EntryKindNamed(std::string_view word)
 
 ParsedHistoryLine ParseHistoryCommandLine(const std::vector<std::string>& args)
 {
-    if (helpAsked(args))
+    if (optionGiven(args, {"-h", "--help"}))
         return outcome(ParsedHistoryLine::Kind::Help);
-    if (std::find(args.begin(), args.end(), "--version") != args.end())
+    if (optionGiven(args, {"--version"}))
         return outcome(ParsedHistoryLine::Kind::Version);
+    if (const auto word = unknownCommand(args))
+        return usageError("неизвестная команда «" + *word + "» (команды: add, sites, readouts, report, export, "
+                          "verify, init, copy-store)");
 
-    CLI::App app("ortin4history");
-    app.set_help_flag();
-    app.require_subcommand(1, 1);
     HistoryOptions options;
-    std::string format = "text";
-    std::string encoding = "utf-8";
-    std::string from;
-    std::string to;
-    std::string entry;
-    std::string kind;
-    std::string output;
-    app.add_option("--store", options.Store)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-
-    struct Subcommand {
-        Command What;
-        CLI::App* App;
-    };
-    std::vector<Subcommand> commands;
-    const auto subcommand = [&](Command what, const char* name) {
-        CLI::App* sub = app.add_subcommand(name);
-        sub->fallthrough();
-        commands.push_back({what, sub});
-        return sub;
-    };
-    const auto site = [&](CLI::App* sub) {
-        return sub->add_option("--site", options.Site)->required()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    };
-    const auto formatOption = [&](CLI::App* sub) {
-        sub->add_option("--format", format)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    };
-
-    CLI::App* add = subcommand(Command::Add, "add");
-    site(add);
-    add->add_option("files", options.Files)->required();
-    CLI::App* sites = subcommand(Command::Sites, "sites");
-    formatOption(sites);
-    CLI::App* readouts = subcommand(Command::Readouts, "readouts");
-    site(readouts);
-    formatOption(readouts);
-    CLI::App* report = subcommand(Command::Report, "report");
-    site(report);
-    formatOption(report);
-    report->add_option("--from", from)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    report->add_option("--to", to)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    report->add_option("--entry", entry)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    report->add_option("--kind", kind)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    report->add_option("--encoding", encoding)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    report->add_option("-o,--output", output)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    CLI::App* exportCommand = subcommand(Command::Export, "export");
-    site(exportCommand);
-    exportCommand->add_option("-o,--output", output)->required()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    subcommand(Command::Verify, "verify");
-    subcommand(Command::Init, "init");
-    CLI::App* copyStore = subcommand(Command::CopyStore, "copy-store");
-    copyStore->add_option("--to", options.CopyTo)->required()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-
+    LineReader line;
+    defineOptions(line, options);
     try {
         // CLI11 takes the arguments last first.
         std::vector<std::string> reversed(args.rbegin(), args.rend());
-        app.parse(reversed);
+        line.App.parse(reversed);
     } catch (const CLI::ParseError& error) {
         return usageError(messageOf(error));
     }
-    for (const auto& [what, sub] : commands) {
+    for (const auto& [what, sub] : line.Commands) {
         if (sub->parsed())
             options.What = what;
     }
-    if (options.What != Command::Add && options.What != Command::Sites && options.What != Command::Verify
-        && options.What != Command::Init && options.What != Command::CopyStore && options.Site.empty())
-        return usageError("--site: не задано имя объекта");
-    if (options.What == Command::Add && options.Site.empty())
-        return usageError("--site: не задано имя объекта");
-    if (options.What == Command::CopyStore && options.CopyTo.empty())
-        return usageError("--to: не задано хранилище, в которое копировать");
     if (std::count(options.Files.begin(), options.Files.end(), "-") > 1)
         return usageError("стандартный ввод («-») можно прочитать только один раз");
-
-    const auto formatNamed = OutputFormatNamed(format);
-    if (!formatNamed)
-        return usageError(FormatError(format));
-    options.OutputFormat = *formatNamed;
-    const auto encodingNamed = OutputEncodingNamed(encoding);
-    if (!encodingNamed)
-        return usageError(EncodingError(encoding));
-    options.OutputEncoding = *encodingNamed;
-    if (options.OutputFormat == Format::Json && options.OutputEncoding != Encoding::Utf8)
-        return usageError("json всегда пишется в кодировке utf-8, --encoding cp1251 с ним не сочетается");
-
-    if (!from.empty() || report->count("--from") > 0) {
-        options.Filter.FromDay = calendarDay(from);
-        if (!options.Filter.FromDay)
-            return usageError("--from: нужна дата вида ДД.ММ.ГГ, например 01.03.24, а не «" + from + "»");
-        options.FromText = from;
+    for (const auto& problem : {storeProblem(line, options), siteProblem(options), readForm(line, options),
+                                readFilter(line, options), readOutput(line, options)}) {
+        if (problem)
+            return usageError(*problem);
     }
-    if (!to.empty() || report->count("--to") > 0) {
-        options.Filter.ToDay = calendarDay(to);
-        if (!options.Filter.ToDay)
-            return usageError("--to: нужна дата вида ДД.ММ.ГГ, например 31.05.24, а не «" + to + "»");
-        options.ToText = to;
-    }
-    if (options.Filter.FromDay && options.Filter.ToDay && *options.Filter.FromDay > *options.Filter.ToDay)
-        return usageError("--from: дата " + from + " позже даты --to " + to);
-    if (report->count("--entry") > 0) {
-        const auto value = ParseDigits<std::int32_t>(entry, kFirstEntryNumber, kLastEntryNumber);
-        if (!value)
-            return usageError("--entry: номер входа должен быть от 1 до 255, а не «" + entry + "»");
-        options.Filter.Entry = *value;
-    }
-    if (report->count("--kind") > 0) {
-        const auto named = EntryKindNamed(kind);
-        if (!named)
-            return usageError("--kind: допустимы вход, ФБ и реле, а не «" + kind + "»");
-        options.Filter.Kind = *named;
-    }
-    if (report->count("-o") > 0 || exportCommand->count("-o") > 0) {
-        if (output.empty())
-            return usageError("-o: не задано имя файла или папки");
-        options.Output = output;
-    }
-
     ParsedHistoryLine parsed;
     parsed.Outcome = ParsedHistoryLine::Kind::Run;
     parsed.Options = std::move(options);

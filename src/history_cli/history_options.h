@@ -30,6 +30,7 @@ struct HistoryOptions {
     Format OutputFormat = Format::Text;
     Encoding OutputEncoding = Encoding::Utf8;
     std::optional<std::string> Output;  // -o: report into a file ("-" standard output); export: the folder
+    bool Force = false;              // export --force: files of the same names in the folder are replaced
     std::string CopyTo;              // copy-store --to: the store the readouts are copied into
 };
 
@@ -44,11 +45,14 @@ struct ParsedHistoryLine {
 // any other word.
 std::optional<EntryKind> EntryKindNamed(std::string_view word);
 
-// Reads the arguments after the program's name. --help (-h) anywhere wins over
-// everything else, then --version. A subcommand is required; options that the
-// subcommand does not take, a missing --site, a date that is not a day of the
-// calendar ("DD.MM.YY", 20YY), an entry outside 1..255, a --kind other than "вход",
-// "ФБ", "реле", --from after --to are usage errors. --store may stand before or after the subcommand.
+// Reads the arguments after the program's name. --help (-h) anywhere before "--"
+// wins over everything else, then --version; "--" ends the options (the words after
+// it are files). A subcommand is required, and an unknown word in its place is named;
+// options that the subcommand does not take, a missing --site or one that
+// SiteNameProblem refuses, a --store or --to that StoreTextProblem refuses, a date
+// not of the form "DD.MM.YY" or not a day of the calendar (20YY), an entry outside
+// 1..255, a --kind other than "вход", "ФБ", "реле", --from after --to are usage
+// errors. --store may stand before or after the subcommand.
 ParsedHistoryLine ParseHistoryCommandLine(const std::vector<std::string>& args);
 
 std::string_view HistoryHelpText();

@@ -8,7 +8,10 @@
 #include "history_outputs.h"
 #include "output_file.h"
 #include "output_formats.h"
+#include "program_messages.h"
+#include "readout_batch.h"
 #include "shown_path.h"
+#include "whole_output_file.h"
 #include "record_texts.h"
 #include "sha256.h"
 #include "store_open.h"
@@ -37,11 +40,9 @@ using history::AlsoAtText;
 using history::HistoryReportOptions;
 using history::HistoryStore;
 using history::OpenFailure;
-using history::ReadoutInput;
 using history::ReadoutsCsv;
 using history::ReadoutsJson;
 using history::ReadoutsText;
-using history::ReadReadout;
 using history::SitesCsv;
 using history::SitesJson;
 using history::SitesText;
@@ -50,20 +51,13 @@ using history::StoreErrorText;
 using history::StoreFailureText;
 using history::WriteHistoryReport;
 
+constexpr std::string_view kProgram = "ortin4history";
 constexpr std::string_view kPrefix = "ortin4history: ";
 constexpr std::string_view kStandardStream = "-";
 
 // "ortin4history: SUBJECT: message", the subject (a path, a site, a store) with its
-// control characters shown escaped, as ortin4report shows paths.
-std::string line(std::string_view subject, std::string_view message)
-{
-    std::string text(kPrefix);
-    text += ShownPath(subject);
-    text += ": ";
-    text += message;
-    text += '\n';
-    return text;
-}
+// control characters shown escaped.
+std::string line(std::string_view subject, std::string_view message) { return ProgramLine(kProgram, subject, message); }
 
 // What the report lists, as the command line asks.
 HistoryReportOptions reportOptions(const HistoryOptions& options)
@@ -96,6 +90,13 @@ public:
 
     int run()
     {
+        // A store named by the environment is checked as --store is.
+        if (options_.Store.empty() && !location_.Default) {
+            if (const auto problem = history::StoreTextProblem(location_.Target)) {
+                err_ << kPrefix << "ORTIN4HISTORY_STORE: " << *problem << '\n';
+                return kExitUsage;
+            }
+        }
         const StoreAccess access =
             options_.What == Command::Add || options_.What == Command::Init ? StoreAccess::Write : StoreAccess::Read;
         auto opened = history::OpenStore(location_, access);
@@ -145,8 +146,7 @@ private:
     {
         if (target == kStandardStream && failure == WriteFailure::ClosedPipe)
             return statusSoFar;
-        err_ << line(target == kStandardStream ? "стандартный вывод" : target,
-                     "не удается записать: " + std::string(WriteFailureText(failure)));
+        err_ << WriteFailedLine(kProgram, target, failure);
         return kExitWriteFailed;
     }
     int standardOutputFailed(int statusSoFar = kExitOk)
@@ -157,30 +157,33 @@ private:
     int add()
     {
         int status = kExitOk;
-        const std::string addedAt = utcNow();
-        for (const auto& typed : options_.Files) {
-            const ReadoutInput input = ReadReadout(typed, in_);
-            if (input.Refusal) {
-                err_ << line(typed, *input.Refusal);
-                status = kExitFileFailed;
-                continue;
-            }
-            if (input.Warning)
-                err_ << line(typed, *input.Warning);
-            AddOutcome outcome;
-            try {
-                outcome = store_->add(options_.Site, typed, input.Bytes, addedAt);
-            } catch (const history::SqlError& error) {
-                err_ << line(typed, "не сохранено: " + StoreErrorText(error));
-                return kExitStoreFailed;
-            }
-            for (const auto& other : outcome.AlsoAt)
-                err_ << line(typed, AlsoAtText(other));
-            // Each line goes out as its readout is stored, so a watcher sees the progress.
-            if (!emit(ShownPath(typed) + ": " + AddedText(outcome, options_.Site) + "\n") || !out_.flush())
-                return standardOutputFailed(status);
+        std::vector<history::BatchFile> files;
+        for (const auto& typed : options_.Files)
+            files.push_back({typed, typed});
+        bool outputFailed = false;
+        const auto end = history::AddReadouts(
+            *store_, options_.Site, files, utcNow(), in_,
+            {.Before = {},
+             .After = [&](std::size_t, const history::BatchFile& file, const history::BatchFileResult& result) {
+                 for (const auto& warning : result.Warnings)
+                     err_ << line(file.Name, warning);
+                 if (result.Refusal) {
+                     err_ << line(file.Name, *result.Refusal);
+                     status = kExitFileFailed;
+                     return true;
+                 }
+                 // Each line goes out as its readout is stored, so a watcher sees the progress.
+                 outputFailed = !emit(ShownPath(file.Name) + ": " + AddedText(*result.Outcome, options_.Site) + "\n")
+                     || !out_.flush();
+                 return !outputFailed;
+             }});
+        if (end.StoreFailure) {
+            err_ << line(files[end.FailedIndex].Name, "не сохранено: " + StoreErrorText(*end.StoreFailure));
+            if (end.NotTried > 0)
+                err_ << kPrefix << "добавление остановлено: файлов не добавлялось: " << end.NotTried << '\n';
+            return kExitStoreFailed;
         }
-        return status;
+        return outputFailed ? standardOutputFailed(status) : status;
     }
 
     // The site's id, or a message and none.
@@ -195,10 +198,19 @@ private:
     // Writes the whole of a list to standard output.
     int writeOutput(std::string_view text) { return emit(text) ? kExitOk : standardOutputFailed(); }
 
+    // Throws the store's damage when the site's rows disagree with what it says of them.
+    void checkCounts(const history::SiteSummary& site)
+    {
+        if (auto damaged = history::DamagedStore(store_->checkCounts(site)))
+            throw *damaged;
+    }
+
     int sites()
     {
         history::Transaction read(store_->connection(), history::Transaction::Kind::Read);
         const auto sites = store_->sites();
+        for (const auto& site : sites)
+            checkCounts(site);
         read.commit();
         switch (options_.OutputFormat) {
         case Format::Csv:
@@ -218,6 +230,7 @@ private:
         if (!site)
             return kExitNoSuchSite;
         const auto readouts = store_->readouts(site->Id);
+        checkCounts(*site);
         read.commit();
         switch (options_.OutputFormat) {
         case Format::Csv:
@@ -238,11 +251,12 @@ private:
         const auto site = findSite();
         if (!site)
             return kExitNoSuchSite;
-        std::optional<OutputFile> file;
+        // A file appears once the report is whole in it: a failed or damaged one leaves none.
+        std::optional<WholeOutputFile> file;
         std::string target(kStandardStream);
         if (options_.Output && *options_.Output != kStandardStream) {
             target = *options_.Output;
-            file.emplace(OutputFile::create(target));
+            file.emplace(WholeOutputFile::create(target));
             if (file->failure() != WriteFailure::None)
                 return outputFailed(target, file->failure());
         }
@@ -259,7 +273,7 @@ private:
             return put(encoded.Bytes);
         });
         read.commit();
-        if (!written)
+        if (!written || (file && file->commit() != WriteFailure::None))
             return file ? outputFailed(target, file->failure()) : standardOutputFailed();
         if (replaced > 0)
             err_ << line(target, "в кодировке cp1251 нет " + std::to_string(replaced)
@@ -282,14 +296,26 @@ private:
             return kExitStoreFailed;
         }
         HistoryStore& target = *opened.Store;
+        int status = kExitOk;
         {
             history::Transaction read(store_->connection(), history::Transaction::Kind::Read);
             for (const auto& site : store_->sites()) {
+                // A site the other store could not name is passed over, and named.
+                if (const auto problem = history::SiteNameProblem(site.Name)) {
+                    err_ << line(storeName_, "объект «" + ShownPath(site.Name) + "» не скопирован: " + *problem);
+                    status = kExitStoreFailed;
+                    continue;
+                }
                 std::int64_t copied = 0;
                 std::int64_t present = 0;
                 try {
                     store_->forEachReadoutBytes(site.Id, [&](const history::ReadoutSummary& readout,
                                                              std::span<const std::uint8_t> bytes) {
+                        if (!history::ReadoutBytesSound(readout, bytes)) {
+                            err_ << line(storeName_, history::DamagedReadoutText(site.Name, readout) + "; не скопировано");
+                            status = kExitStoreFailed;
+                            return;
+                        }
                         try {
                             const auto outcome = target.add(site.Name, readout.FileName, bytes, readout.AddedAt);
                             ++(outcome.Outcome == AddOutcome::Kind::AlreadyStored ? present : copied);
@@ -321,7 +347,8 @@ private:
             text += difference + "\n";
         text += differences.empty() ? "Проверка: объекты, считывания и отчеты в обоих хранилищах совпадают\n"
                                     : "Проверка: хранилища различаются\n";
-        const int status = differences.empty() ? kExitOk : kExitDiffers;
+        if (status == kExitOk && !differences.empty())
+            status = kExitDiffers;
         return emit(text) ? status : standardOutputFailed(status);
     }
 
@@ -368,9 +395,9 @@ private:
             if (other == to.Readouts.end())
                 continue;  // told by the lists of sites
             if (other->second != readouts)
-                differences.push_back("Объект «" + site + "»: списки считываний (readouts) различаются");
+                differences.push_back("Объект «" + ShownPath(site) + "»: списки считываний (readouts) различаются");
             if (to.Reports[site] != from.Reports.at(site))
-                differences.push_back("Объект «" + site + "»: отчеты (report) различаются");
+                differences.push_back("Объект «" + ShownPath(site) + "»: отчеты (report) различаются");
         }
         return differences;
     }
@@ -382,30 +409,51 @@ private:
         if (!site)
             return kExitNoSuchSite;
         const fs::path folder = PathFromUtf8(*options_.Output);
-        std::error_code error;
-        fs::create_directories(folder, error);
-        if (error && !fs::is_directory(folder)) {
-            err_ << line(*options_.Output, "не удается создать папку: "
-                                               + std::string(WriteFailureText(WriteFailureOf(error))));
-            return kExitWriteFailed;
-        }
         const auto readouts = store_->readouts(site->Id);
         std::vector<std::string> addedNames;
         for (const auto& readout : readouts)
             addedNames.push_back(readout.FileName);
-        const auto names = ExportNames(addedNames);
+        std::vector<std::string> paths;
+        for (const auto& name : ExportNames(addedNames))
+            paths.push_back(Utf8OfPath(folder / PathFromUtf8(name)));
+        // Nothing is written over unless asked: every file in the way is named first.
+        if (!options_.Force) {
+            int status = kExitOk;
+            for (const auto& path : paths) {
+                std::error_code error;
+                if (fs::exists(fs::symlink_status(PathFromUtf8(path), error))) {
+                    err_ << line(path, "файл уже есть; чтобы заменить его, задайте --force");
+                    status = kExitWriteFailed;
+                }
+            }
+            if (status != kExitOk)
+                return status;
+        }
+        std::error_code error;
+        fs::create_directories(folder, error);
+        if (error && !fs::is_directory(folder)) {
+            err_ << FolderFailedLine(kProgram, *options_.Output, WriteFailureOf(error));
+            return kExitWriteFailed;
+        }
         int status = kExitOk;
         std::size_t index = 0;
-        store_->forEachReadoutBytes(site->Id, [&](const history::ReadoutSummary&, std::span<const std::uint8_t> bytes) {
-            if (status != kExitOk)
+        store_->forEachReadoutBytes(site->Id, [&](const history::ReadoutSummary& readout,
+                                                  std::span<const std::uint8_t> bytes) {
+            const std::string& path = paths[index++];
+            if (status == kExitWriteFailed)
                 return;
-            const std::string path = Utf8OfPath(folder / PathFromUtf8(names[index++]));
-            OutputFile file = OutputFile::create(path);
-            const auto failure = file.failure() != WriteFailure::None
-                ? file.failure()
-                : file.write({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
-            if (failure != WriteFailure::None)
-                status = outputFailed(path, failure);
+            // A readout is given back only as it was added: bytes that are not those are
+            // said, not written.
+            if (!history::ReadoutBytesSound(readout, bytes)) {
+                err_ << line(storeName_, history::DamagedReadoutText(site->Name, readout) + "; файл "
+                                             + ShownPath(path) + " не записан");
+                status = kExitStoreFailed;
+                return;
+            }
+            WholeOutputFile file = WholeOutputFile::create(path);
+            file.write({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+            if (file.commit() != WriteFailure::None)
+                status = outputFailed(path, file.failure());
         });
         read.commit();
         return status;
@@ -416,37 +464,11 @@ private:
         const auto findings = store_->verify();
         std::string text;
         for (const auto& finding : findings)
-            text += findingText(finding) + "\n";
+            text += history::VerifyFindingText(finding) + "\n";
         text += findings.empty() ? "Итог: расхождений нет\n"
                                  : "Итог: найдено расхождений: " + std::to_string(findings.size()) + "\n";
         const int status = findings.empty() ? kExitOk : kExitDiffers;
         return emit(text) ? status : standardOutputFailed(status);
-    }
-
-    static std::string findingText(const history::VerifyFinding& finding)
-    {
-        using Kind = history::VerifyFinding::Kind;
-        if (finding.What == Kind::Integrity)
-            return "Проверка SQLite: " + finding.Detail;
-        std::string text = "Объект «" + finding.Site + "», считывание " + std::to_string(finding.Readout) + " ("
-            + finding.FileName + "): ";
-        switch (finding.What) {
-        case Kind::BytesDiffer:
-            return text + "байты не совпадают с SHA-256";
-        case Kind::SizeDiffers:
-            return text + "размер не совпадает с сохраненным";
-        case Kind::PlaceDiffers:
-            return text + "стоит не на своем месте в порядке считываний";
-        case Kind::JoinDiffers:
-            return text + "иначе продолжает историю, чем при повторном слиянии";
-        case Kind::RecordsDiffer:
-            return text + "его записи в истории не совпадают с повторным слиянием";
-        case Kind::SeqDiffers:
-            return text + "номера его записей в истории сбиты";
-        case Kind::Integrity:
-            break;
-        }
-        return text;
     }
 
     const HistoryOptions& options_;
@@ -491,11 +513,11 @@ int runParsed(const std::vector<std::string>& args, std::istream& in, std::ostre
                                                                                 : HistoryVersionText() + "\n");
         if (failure == WriteFailure::None)
             return kExitOk;
-        err << kPrefix << "стандартный вывод: не удается записать: " << WriteFailureText(failure) << '\n';
+        err << WriteFailedLine(kProgram, kStandardStream, failure);
         return kExitWriteFailed;
     }
     case ParsedHistoryLine::Kind::UsageError:
-        err << kPrefix << parsed.Error << '\n' << HistoryShortHelpText();
+        err << UsageLines(kProgram, parsed.Error, HistoryShortHelpText());
         return kExitUsage;
     case ParsedHistoryLine::Kind::Run:
         break;
@@ -567,11 +589,12 @@ private:
 
 int RunHistory(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)
 {
-    // A server's URI may stand anywhere on the command line, also where an argument is
-    // quoted back (a misplaced URI, a URI given as a file): its password is in no output.
+    // A server's URI or a key=value string may stand anywhere on the command line, also
+    // where an argument is quoted back (a misplaced URI, a URI given as a file): its
+    // password is in no output.
     std::vector<std::string> secrets;
     for (const auto& arg : args) {
-        for (auto& secret : history::UriPasswords({history::StoreKind::PostgresUri, arg, false}))
+        for (auto& secret : history::PasswordsIn(arg))
             secrets.push_back(std::move(secret));
     }
     if (secrets.empty())

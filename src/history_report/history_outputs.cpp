@@ -1,5 +1,7 @@
 #include "history_outputs.h"
 
+#include "history_messages.h"
+
 // lib
 #include "json_writer.h"
 #include "output_formats.h"
@@ -269,10 +271,33 @@ bool WriteHistoryReport(history::HistoryStore& store, const history::SiteSummary
     }
     HistoryReportWriter writer(options.Format, site.Name, HistoryCaption(site.Name, options),
                                std::move(archives), std::move(gaps), std::move(out));
+    // What the report reads is checked as it goes, at little cost of its own: as many
+    // records as the store counts for the filter (SQLite counts them in an index of
+    // its own), and for the whole history every seq from that count down to 1, once; a
+    // filtered one first counts each readout's rows against what it brought. A record
+    // missing or read out of turn ends the report before its end is written.
+    const HistoryFilter& filter = options.Filter;
+    const bool whole = !filter.byDate() && !filter.Entry && filter.Kind == EntryKind::None;
+    const std::string subject = "история объекта «" + ShownPath(site.Name) + "»: ";
+    const std::int64_t expected = store.countRecords(site.Id, filter);
+    // Records gone from both a filtered listing and its count show against what their
+    // readouts brought.
+    if (!whole) {
+        if (auto damaged = DamagedStore(store.checkCounts(site)))
+            throw *damaged;
+    }
+    std::int64_t read = 0;
     bool written = true;
-    store.forEachRecord(site.Id, options.Filter, [&](const HistoryRecord& record) {
+    store.forEachRecord(site.Id, filter, [&](const HistoryRecord& record) {
+        if (whole && record.Seq != expected - read)
+            throw DamagedStore(subject + "после записи № " + std::to_string(expected - read + 1)
+                               + " прочитана запись № " + std::to_string(record.Seq) + ", а записей "
+                               + std::to_string(expected));
+        ++read;
         written = written && writer.record(record);
     });
+    if (read != expected)
+        throw DamagedStore(subject + "прочитано записей " + std::to_string(read) + " из " + std::to_string(expected));
     return writer.finish() && written;
 }
 
@@ -295,7 +320,7 @@ std::string SitesText(const std::vector<history::SiteSummary>& sites)
 {
     std::string text;
     for (const auto& site : sites) {
-        text += site.Name;
+        text += ShownPath(site.Name);
         text += "\tсчитываний: " + std::to_string(site.Readouts);
         text += "\tзаписей: " + std::to_string(site.Records);
         text += "\tс " + windowDateTime(site.First) + " по " + windowDateTime(site.Last);
@@ -355,10 +380,10 @@ std::string SitesJson(const std::vector<history::SiteSummary>& sites)
 
 std::string ReadoutsText(const std::string& site, const std::vector<history::ReadoutSummary>& readouts)
 {
-    std::string text = "Считывания объекта " + site + "\n";
+    std::string text = "Считывания объекта " + ShownPath(site) + "\n";
     for (const auto& readout : readouts) {
         text += std::to_string(readout.Number);
-        text += '\t' + readout.FileName;
+        text += '\t' + ShownPath(readout.FileName);
         text += '\t' + readout.Sha256;
         text += '\t' + std::to_string(readout.FileBytes) + " байт";
         text += "\tдобавлено " + readout.AddedAt;

@@ -83,9 +83,15 @@ private:
 // The report of `site` that `options` ask for (format, filter, caption) handed to
 // `out` piece by piece, with the site's gaps that the filter's range touches; false
 // when a piece could not be written. Reads within the caller's read transaction.
+// Throws SqlError, Damaged when the records read are not as many as the store counts
+// for the filter, or, without a filter, not every seq from the newest down to 1:
+// then the report's end is never written.
 bool WriteHistoryReport(history::HistoryStore& store, const history::SiteSummary& site,
                         const HistoryReportOptions& options, OutputPiece out);
 
+// The lists of sites and of a site's readouts. The text forms are for a terminal: the
+// names in them have their control characters shown escaped (ShownPath); csv and
+// json give them as they are.
 std::string SitesText(const std::vector<history::SiteSummary>& sites);
 std::string SitesCsv(const std::vector<history::SiteSummary>& sites);
 std::string SitesJson(const std::vector<history::SiteSummary>& sites);

@@ -261,35 +261,25 @@ std::string RememberedStoreText(const history::StoreLocation& location)
     if (location.Kind == history::StoreKind::SqliteFile)
         return location.Target;
     std::string uri = location.Target;
-    // The user part: "scheme://user:password@host" loses ":password".
-    const std::size_t scheme = uri.find("://");
-    if (scheme != std::string::npos) {
-        const std::size_t authority = scheme + 3;
-        const std::size_t end = uri.find_first_of("/?", authority);
-        const std::size_t at = uri.rfind('@', end == std::string::npos ? uri.size() : end);
-        if (at != std::string::npos && at >= authority) {
-            const std::size_t colon = uri.find(':', authority);
-            if (colon != std::string::npos && colon < at)
-                uri.erase(colon, at - colon);
+    // Where the passwords are is PasswordSpans' to say, whatever they hold; from the
+    // last, so that the places of the ones before stay as they are.
+    const auto spans = history::PasswordSpans(uri);
+    for (auto span = spans.rbegin(); span != spans.rend(); ++span) {
+        const std::size_t end = span->Start + span->Length;
+        if (span->Start > 0 && uri[span->Start - 1] == ':') {
+            // The user part: "user:password@host" loses ":password".
+            uri.erase(span->Start - 1, end - span->Start + 1);
+            continue;
         }
-    }
-    // Every "password=..." parameter of the query.
-    const std::size_t query = uri.find('?');
-    if (query != std::string::npos) {
-        std::string kept;
-        std::size_t start = query + 1;
-        while (start <= uri.size()) {
-            std::size_t end = uri.find('&', start);
-            if (end == std::string::npos)
-                end = uri.size();
-            const std::string_view parameter(uri.data() + start, end - start);
-            if (!parameter.starts_with("password=") && !parameter.empty())
-                kept += (kept.empty() ? "" : "&") + std::string(parameter);
-            start = end + 1;
-        }
-        uri.erase(query);
-        if (!kept.empty())
-            uri += "?" + kept;
+        // A parameter: "key=password" goes with the "&" or "?" before it, and the "?"
+        // passes to the parameter after it.
+        const std::size_t key = uri.find_last_of("?&", span->Start - 1);
+        const bool first = uri[key] == '?';
+        const bool last = end >= uri.size();
+        if (first && !last)
+            uri.erase(key + 1, end + 1 - key - 1);
+        else
+            uri.erase(key, end - key);
     }
     return uri;
 }

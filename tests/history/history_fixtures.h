@@ -17,6 +17,11 @@
 
 namespace ortin::test {
 
+// The engines a store runs on; every case of the store runs on each.
+enum class Engine { Sqlite, Postgres };
+// "sqlite", "postgres": for the names of the cases.
+inline std::string EngineName(Engine engine) { return engine == Engine::Sqlite ? "sqlite" : "postgres"; }
+
 // The history that readouts taken after `counts` records (in the order taken) should
 // give: the first readout's ring, then for each later readout the records written
 // since the one before, or its whole ring after a gap when it has lost the newest

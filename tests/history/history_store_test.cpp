@@ -38,9 +38,6 @@ using history::StoreLocation;
 
 constexpr const char* kAddedAt = "2024-06-01T12:00:00Z";
 
-using history::Engine;
-
-std::string engineName(Engine engine) { return engine == Engine::Sqlite ? "sqlite" : "postgres"; }
 
 // A new, empty store of one engine: an SQLite file in a temporary folder, or a
 // database of its own on the test server.
@@ -95,7 +92,7 @@ private:
 };
 
 constexpr auto kEngines = {Engine::Sqlite, Engine::Postgres};
-const auto kEngineName = [](const ::testing::TestParamInfo<Engine>& info) { return engineName(info.param); };
+const auto kEngineName = [](const ::testing::TestParamInfo<Engine>& info) { return EngineName(info.param); };
 
 // The site's history oldest first, as the store lists it.
 std::vector<history::HistoryRecord> historyOf(HistoryStore& store, const std::string& site,
@@ -116,6 +113,23 @@ std::vector<ArchiveRecord> recordsOf(const std::vector<history::HistoryRecord>& 
     for (const auto& r : history)
         records.push_back(r.Record);
     return records;
+}
+
+// `count` readouts 50 records apart from 1200 on, and an order that adds the first and
+// the last, then each of the others in turn, just after the one added before it.
+std::vector<std::size_t> everyFifty(std::size_t count)
+{
+    std::vector<std::size_t> counts;
+    for (std::size_t k = 0; k < count; ++k)
+        counts.push_back(1200 + 50 * k);
+    return counts;
+}
+std::vector<std::size_t> inwards(std::size_t count)
+{
+    std::vector<std::size_t> order = {0, count - 1};
+    for (std::size_t k = 1; k + 1 < count; ++k)
+        order.push_back(k);
+    return order;
 }
 
 struct SeriesCase {
@@ -187,6 +201,20 @@ TEST_P(StoreSeries, EqualsTheStoreBuiltInTheOrderTaken)
         EXPECT_EQ(left[i].Slot, right[i].Slot);
         EXPECT_EQ(left[i].Record, right[i].Record);
     }
+    // Page by page too: a page ends within a readout placed before others as well.
+    const auto paged = [](HistoryStore& store) {
+        std::vector<std::pair<std::int64_t, std::int64_t>> seqs;
+        std::optional<history::HistoryRecord> last;
+        for (;;) {
+            const auto page = store.recordPage(store.site("S")->Id, {}, last, 97);
+            if (page.empty())
+                return seqs;
+            for (const auto& r : page)
+                seqs.emplace_back(r.Seq, r.Readout);
+            last = page.back();
+        }
+    };
+    EXPECT_EQ(paged(*a), paged(*b));
     const auto gapsA = a->gaps(a->site("S")->Id);
     const auto gapsB = b->gaps(b->site("S")->Id);
     ASSERT_EQ(gapsA.size(), gapsB.size());
@@ -211,8 +239,10 @@ INSTANTIATE_TEST_SUITE_P(
         SeriesCase{"reversed", {1100, 1300, 1500, 1700}, {3, 2, 1, 0}, {}},
         SeriesCase{"shuffled_with_gaps", {1200, 1300, 1500, 2600, 2700, 2900, 4100}, {4, 0, 6, 2, 5, 1, 3}, {}},
         SeriesCase{"damaged_records", {1200, 1500, 1700}, {2, 0, 1}, {{1300, 1450}, {1250, 1400, 1690}}},
-        SeriesCase{"blank_newest_of_the_first", {1200, 1500}, {0, 1}, {{1199}, {}}})),
-    [](const auto& row) { return engineName(std::get<0>(row.param)) + "_" + std::get<1>(row.param).name; });
+        SeriesCase{"blank_newest_of_the_first", {1200, 1500}, {0, 1}, {{1199}, {}}},
+        // Each one placed just before the last: the room between two places runs out.
+        SeriesCase{"placed_between_the_same_two_again_and_again", everyFifty(26), inwards(26), {}})),
+    [](const auto& row) { return EngineName(std::get<0>(row.param)) + "_" + std::get<1>(row.param).name; });
 
 class Store : public ::testing::TestWithParam<Engine> {
 protected:
@@ -471,7 +501,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ListingCase{"entry", listingFilter({}, {}, 3, EntryKind::None)},
                       ListingCase{"function_block_entry", listingFilter({}, {}, 201, EntryKind::FunctionBlock)},
                       ListingCase{"relays_of_a_day", listingFilter(20240303, 20240303, {}, EntryKind::Relay)})),
-    [](const auto& row) { return engineName(std::get<0>(row.param)) + "_" + std::get<1>(row.param).first; });
+    [](const auto& row) { return EngineName(std::get<0>(row.param)) + "_" + std::get<1>(row.param).first; });
 
 TEST_P(Store, VerifyFindsTamperedBytesAndRecords)
 {
@@ -480,8 +510,9 @@ TEST_P(Store, VerifyFindsTamperedBytesAndRecords)
     store_.reset();
     under_.execute(std::string("UPDATE readouts SET bytes = ")
                    + (GetParam() == Engine::Sqlite ? "zeroblob(7940)" : "decode(repeat('00', 7940), 'hex')")
-                   + " WHERE position = 1;"
-                     "DELETE FROM records WHERE idx = 3 AND readout_id = (SELECT id FROM readouts WHERE position = 2);");
+                   + " WHERE id = (SELECT id FROM readouts ORDER BY place LIMIT 1);"
+                     "DELETE FROM records WHERE idx = 3 AND readout_id = "
+                     "(SELECT id FROM readouts ORDER BY place LIMIT 1 OFFSET 1);");
     const auto findings = under_.open(StoreAccess::Read)->verify();
     std::vector<history::VerifyFinding::Kind> kinds;
     for (const auto& f : findings)
@@ -730,8 +761,34 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{"both", "postgresql://u:a@db/h?password=b", "postgresql://u:***@db/h?password=***"},
         DisplayCase{"empty_password", "postgresql://u:@db/h", "postgresql://u:***@db/h"},
         DisplayCase{"socket_host_parameter", "postgresql://u:pw@/h?host=/run/postgresql",
-                    "postgresql://u:***@/h?host=/run/postgresql"}),
+                    "postgresql://u:***@/h?host=/run/postgresql"},
+        DisplayCase{"slash_in_password", "postgresql://u:Pa/ss1234@127.0.0.1:40787/db",
+                    "postgresql://u:***@127.0.0.1:40787/db"},
+        DisplayCase{"question_mark_in_password", "postgresql://u:Pa?ss@db/h?sslmode=require",
+                    "postgresql://u:***@db/h?sslmode=require"},
+        DisplayCase{"at_sign_in_a_parameter", "postgresql://u:pw@db/h?application_name=a@b",
+                    "postgresql://u:***@db/h?application_name=a@b"},
+        DisplayCase{"key_password_parameter", "postgresql://u@db/h?sslpassword=k&sslmode=require",
+                    "postgresql://u@db/h?sslpassword=***&sslmode=require"}),
     CaseName);
+
+// A libpq key=value string on the command line is no store, but its passwords are
+// hidden as a URI's are.
+TEST(StoreName, HidesThePasswordsOfAKeyValueString)
+{
+    for (const auto& [typed, shown] : std::vector<std::pair<std::string, std::string>>{
+             {"host=db password=Secret dbname=h", "host=db password=*** dbname=h"},
+             {"password = 'a b\\'c' host=db", "password = *** host=db"},
+             {"--store=password=Secret", "--store=password=***"},
+             {"sslpassword=k passfile=/p", "sslpassword=*** passfile=/p"},
+             {"/srv/password.sqlite", "/srv/password.sqlite"}}) {
+        std::string masked = typed;
+        const auto spans = history::PasswordSpans(masked);
+        for (auto span = spans.rbegin(); span != spans.rend(); ++span)
+            masked.replace(span->Start, span->Length, "***");
+        EXPECT_EQ(masked, shown) << typed;
+    }
+}
 
 TEST(StoreName, HidesEveryFormOfThePasswordInAMessage)
 {
@@ -788,43 +845,53 @@ TEST_P(StoreSchema, ANewerStoreIsRefusedAndLeftAsItIs)
         EXPECT_EQ(history::OpenStore(under_.location(), access).Failure, OpenFailure::Newer);
 }
 
-TEST(SqliteStoreSchema, AStoreOfTheFirstVersionIsReadAsItIsAndBroughtUpToDateByAWriter)
+// A store made by the first version, with readouts added out of the order taken,
+// is brought up to date by the first program that may write it, reading or adding,
+// and gives the history it gave.
+TEST_P(StoreSchema, AStoreOfTheFirstVersionIsBroughtUpToDateAndGivesTheSameHistory)
 {
-    StoreUnderTest under(Engine::Sqlite);
-    std::vector<std::string> before;
-    {
-        auto store = under.open();
-        store->add("A", "a.dat", DeviceFile(1200), kAddedAt);
-        store->add("A", "b.dat", DeviceFile(2600), kAddedAt);
-        for (const auto& r : historyOf(*store, "A"))
-            before.push_back(std::to_string(r.Seq) + FormatRecordDateTime(r.Record));
-    }
-    // The store as the first version made it: without the second step's indexes.
-    sqlite3* db = nullptr;
-    sqlite3_open(under.location().Target.c_str(), &db);
-    ASSERT_EQ(sqlite3_exec(db, "DROP INDEX records_by_day_and_kind; DROP INDEX readouts_by_join; PRAGMA user_version = 1;",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
-
     const auto historyIn = [](HistoryStore& store) {
         std::vector<std::string> texts;
         for (const auto& r : historyOf(store, "A"))
-            texts.push_back(std::to_string(r.Seq) + FormatRecordDateTime(r.Record));
+            texts.push_back(std::to_string(r.Seq) + "/" + std::to_string(r.Readout) + FormatRecordDateTime(r.Record));
         return texts;
     };
-    // Reading leaves it as it is; adding brings it up to date.
-    EXPECT_EQ(historyIn(*under.open(StoreAccess::Read)), before);
-    EXPECT_EQ(under.open(StoreAccess::Read)->connection().schemaVersion(), 1);
-    auto store = under.open(StoreAccess::Write);
-    EXPECT_EQ(store->connection().schemaVersion(), history::kSchemaVersion);
-    EXPECT_EQ(QueryInteger(store->connection(),
-                           "SELECT count(*) FROM sqlite_schema WHERE name IN ('records_by_day_and_kind', "
-                           "'readouts_by_join')",
-                           {}),
-              2);
+    std::vector<std::string> before;
+    {
+        auto store = under_.open();
+        for (const std::size_t count : {std::size_t{2600}, std::size_t{1200}, std::size_t{3000}, std::size_t{1400}})
+            store->add("A", std::to_string(count) + ".dat", DeviceFile(count), kAddedAt);
+        before = historyIn(*store);
+        ASSERT_EQ(QueryInteger(store->connection(), "SELECT count(*) FROM readouts WHERE skipped > 0", {}), 0)
+            << "every readout's records numbered from 1, as the first version numbered them";
+    }
+    // The first version's tables: each readout's number in the order taken and its
+    // first seq kept in its row, its records numbered from 1, and the indexes of that
+    // version.
+    under_.execute(
+        "CREATE TEMPORARY TABLE taken AS SELECT o.id, "
+        "  (SELECT count(*) FROM readouts x WHERE x.site_id = o.site_id AND x.place <= o.place) AS number, "
+        "  (SELECT coalesce(sum(x.new_records), 0) FROM readouts x WHERE x.site_id = o.site_id AND x.place < o.place) "
+        "  AS seq FROM readouts o;"
+        "ALTER TABLE readouts ADD COLUMN first_seq BIGINT NOT NULL DEFAULT 0;"
+        "UPDATE readouts SET first_seq = (SELECT seq FROM taken WHERE taken.id = readouts.id), "
+        "  place = (SELECT number FROM taken WHERE taken.id = readouts.id);"
+        "DROP INDEX readouts_by_place;"
+        "ALTER TABLE readouts DROP COLUMN skipped;"
+        "ALTER TABLE readouts RENAME COLUMN place TO position;"
+        "CREATE INDEX readouts_by_position ON readouts (site_id, position);"
+        "DROP INDEX records_by_day_and_kind;"
+        "CREATE INDEX records_by_day ON records (site_id, day);"
+        + std::string(GetParam() == Engine::Sqlite ? "PRAGMA user_version = 1;" : "UPDATE store_schema SET version = 1;"));
+    const auto reading = history::OpenStore(under_.location(), StoreAccess::Read);
+    ASSERT_TRUE(reading.Store) << reading.Reason;
+    EXPECT_EQ(reading.Store->connection().schemaVersion(), history::kSchemaVersion);
+    auto store = under_.open(StoreAccess::Write);
     EXPECT_EQ(historyIn(*store), before);
     EXPECT_TRUE(store->verify().empty());
+    store->add("A", "1300.dat", DeviceFile(1300), kAddedAt);
+    EXPECT_TRUE(store->verify().empty());
+    EXPECT_EQ(historyOf(*store, "A").size(), recordsOf(historyOf(*store, "A")).size());
 }
 
 TEST_P(StoreSchema, ADatabaseWithTablesOfItsOwnIsNotAStore)
@@ -872,6 +939,28 @@ TEST_P(StoreSchema, OpeningsAtOnceMakeTheSchemaOnce)
 
 INSTANTIATE_TEST_SUITE_P(Engines, StoreSchema, ::testing::ValuesIn(kEngines), kEngineName);
 
+// What a writer committed is in the file itself once it closes, even while a reader
+// (the history window) keeps the store open; the last to close leaves the file alone.
+TEST(SqliteStoreFile, IsWholeAloneOnceTheWriterClosesAndNothingStaysBesideIt)
+{
+    StoreUnderTest under(Engine::Sqlite);
+    under.open()->add("A", "a.dat", DeviceFile(1200), kAddedAt);
+    auto reader = under.open(StoreAccess::Read);
+    ASSERT_EQ(reader->site("A")->Readouts, 1);
+    under.open()->add("A", "b.dat", DeviceFile(1400), kAddedAt);
+
+    const TempFolder copy;
+    std::filesystem::copy_file(under.location().Target, copy.file("copy.sqlite"));
+    auto copied = history::OpenStore({StoreKind::SqliteFile, copy.file("copy.sqlite"), false}, StoreAccess::Read);
+    ASSERT_TRUE(copied.Store) << copied.Reason;
+    EXPECT_EQ(copied.Store->site("A")->Readouts, 2) << "the file alone holds the readout added last";
+    copied.Store.reset();
+
+    reader.reset();
+    EXPECT_FALSE(std::filesystem::exists(under.location().Target + "-wal"));
+    EXPECT_FALSE(std::filesystem::exists(under.location().Target + "-shm"));
+}
+
 TEST(SqliteStoreFile, ADamagedOrTruncatedStoreGivesAFailureNotACrash)
 {
     StoreUnderTest under(Engine::Sqlite);
@@ -890,10 +979,11 @@ TEST(SqliteStoreFile, ADamagedOrTruncatedStoreGivesAFailureNotACrash)
                 const auto findings = opened.Store->verify();
                 EXPECT_FALSE(findings.empty()) << "cut at " << cut;
             } catch (const history::SqlError& error) {
-                EXPECT_EQ(error.kind(), history::SqlError::Kind::NotAStore) << error.what();
+                EXPECT_EQ(error.kind(), history::SqlError::Kind::Damaged) << error.what();
             }
         } else {
-            EXPECT_EQ(opened.Failure, OpenFailure::NotAStore) << "cut at " << cut;
+            EXPECT_TRUE(opened.Failure == OpenFailure::NotAStore || opened.Failure == OpenFailure::Damaged)
+                << "cut at " << cut;
         }
     }
     // Pages overwritten in the middle of the file.
@@ -905,7 +995,7 @@ TEST(SqliteStoreFile, ADamagedOrTruncatedStoreGivesAFailureNotACrash)
     try {
         EXPECT_FALSE(opened.Store->verify().empty());
     } catch (const history::SqlError& error) {
-        EXPECT_EQ(error.kind(), history::SqlError::Kind::NotAStore) << error.what();
+        EXPECT_EQ(error.kind(), history::SqlError::Kind::Damaged) << error.what();
     }
 }
 

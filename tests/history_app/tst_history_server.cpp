@@ -180,7 +180,7 @@ void TestHistoryServer::aRoleThatMayNotReadTheStoreIsToldSo()
         QTRY_VERIFY(answerer.finished());
     }
     const QString message = window_.control<QLabel>("StoreMessage")->text();
-    QVERIFY2(message.startsWith(QStringLiteral("Хранилище не открыто: хранилище не удается открыть")), qPrintable(message));
+    QVERIFY2(message.startsWith(QStringLiteral("Хранилище не открыто: нет прав на чтение хранилища (")), qPrintable(message));
     QVERIFY(!message.contains(QString::fromStdString(server.Password)));
 }
 
@@ -204,14 +204,14 @@ void TestHistoryServer::aServerThatGoesAwayIsSaidAndTheWindowGoesOnOnceItIsBack(
     kind->setCurrentIndex(1);
     QVERIFY(test::WaitIdle(*window_));
     QVERIFY(message->isVisible());
-    QVERIFY2(message->text().startsWith(QStringLiteral("связь с сервером хранилища потеряна: ")), qPrintable(message->text()));
+    QVERIFY2(message->text().startsWith(QStringLiteral("связь с сервером хранилища потеряна (")), qPrintable(message->text()));
     // Nothing listed for the filters before stays on show under the new ones.
     QCOMPARE(window_.control<QTableView>("HistoryTable")->model()->rowCount(), 0);
     QCOMPARE(window_.control<QLabel>("RecordCount")->text(), QString());
     // Still away: each thing asked of it says so again, and the window goes on answering.
     kind->setCurrentIndex(0);
     QVERIFY(test::WaitIdle(*window_));
-    QVERIFY2(message->text().startsWith(QStringLiteral("связь с сервером хранилища потеряна: ")), qPrintable(message->text()));
+    QVERIFY2(message->text().startsWith(QStringLiteral("связь с сервером хранилища потеряна (")), qPrintable(message->text()));
 
     server.start();
     kind->setCurrentIndex(1);

@@ -77,11 +77,11 @@ void TestHistoryStoreFaults::aStoreItCannotOpenIsSaidInTheWindow_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("message");
-    const QString notAStore = QStringLiteral("Хранилище не открыто: это не хранилище истории или оно повреждено");
+    const QString notAStore = QStringLiteral("Хранилище не открыто: это не хранилище истории (");
     QTest::newRow("not_sqlite") << QByteArray("это не база данных, а текст\n").repeated(200) << notAStore;
     QByteArray header("SQLite format 3\0", 16);
     QTest::newRow("damaged_sqlite") << header + QByteArray(4096 * 3, '\xff') << notAStore;
-    QTest::newRow("a_folder") << QByteArray() << QStringLiteral("Хранилище не открыто: хранилище не удается открыть");
+    QTest::newRow("a_folder") << QByteArray() << QStringLiteral("Хранилище не открыто: это папка, а не файл хранилища");
 }
 
 void TestHistoryStoreFaults::aStoreItCannotOpenIsSaidInTheWindow()

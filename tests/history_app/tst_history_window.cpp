@@ -355,7 +355,7 @@ void TestHistoryWindow::addsFilesChosenInTheDialog()
         QCOMPARE(answerer.unexpected(), 0);
     }
     QCOMPARE(summary.Text, QStringLiteral("Добавлено считываний: 2\nУже были в хранилище: 0\nОтклонено: 1\n  %1: "
-                                          "файл пуст: в нем нет ни одного байта")
+                                          "в файле нет ни одного байта")
                                .arg(QString::fromStdString(empty)));
     QTRY_VERIFY(window_->chosenSite() && window_->chosenSite()->Name == "Новый");
     QCOMPARE(window_->chosenSite()->Readouts, 2);
@@ -486,7 +486,7 @@ void TestHistoryWindow::aStoreDamagedWhileShownIsSaidAndTheWindowGoesOn()
     }
     window_.control<QComboBox>("KindCombo")->setCurrentIndex(3);
     QTRY_VERIFY(window_.control<QLabel>("StoreMessage")->isVisible());
-    QVERIFY2(window_.control<QLabel>("StoreMessage")->text().startsWith(QStringLiteral("ошибка хранилища: ")),
+    QVERIFY2(window_.control<QLabel>("StoreMessage")->text().startsWith(QStringLiteral("ошибка хранилища (")),
              qPrintable(window_.control<QLabel>("StoreMessage")->text()));
     QVERIFY(test::WaitIdle(*window_));
     // The window goes on: the store it came with opens again.

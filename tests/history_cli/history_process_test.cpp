@@ -5,6 +5,7 @@
 #include "history_fixtures.h"
 #include "pg_test_server.h"
 #include "sql_connection.h"
+#include "store_open.h"
 
 // lib
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -31,15 +33,26 @@ extern char** environ;
 namespace ortin::test {
 namespace {
 
+// The largest file a program may write, in blocks of ulimit -f (a kibibyte in the
+// shell here, half of one in others), as a full disk would stop it: a write past it
+// fails (the signal it would send is ignored).
+struct FileLimit {
+    long Blocks = 0;
+};
+
 // A running ortin4history; its standard output is read through a pipe, its standard
 // error goes to `errorFile` (or nowhere), and `environment` sets (or, with an empty
 // value, unsets) variables of its environment.
 class Program {
 public:
     explicit Program(const std::vector<std::string>& args, const std::map<std::string, std::string>& environment = {},
-                     const std::string& errorFile = "/dev/null")
+                     const std::string& errorFile = "/dev/null", std::optional<FileLimit> limit = std::nullopt)
     {
         std::vector<std::string> argv = {ORTIN4HISTORY_PATH};
+        if (limit) {
+            argv = {"/bin/sh", "-c", "trap '' XFSZ; ulimit -f " + std::to_string(limit->Blocks) + "; exec \"$0\" \"$@\"",
+                    ORTIN4HISTORY_PATH};
+        }
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<char*> pointers;
         for (auto& arg : argv)
@@ -132,9 +145,9 @@ struct Output {
 };
 
 Output run(const std::vector<std::string>& args, const std::map<std::string, std::string>& environment = {},
-           const std::string& errorFile = "/dev/null")
+           const std::string& errorFile = "/dev/null", std::optional<FileLimit> limit = std::nullopt)
 {
-    Program program(args, environment, errorFile);
+    Program program(args, environment, errorFile, limit);
     Output output;
     output.Text = program.readAll();
     output.Status = program.wait();
@@ -190,10 +203,7 @@ std::vector<std::string> addArgs(const std::string& store, const std::string& si
     return args;
 }
 
-using history::Engine;
-
-std::string engineName(Engine engine) { return engine == Engine::Sqlite ? "sqlite" : "postgres"; }
-const auto kEngineName = [](const ::testing::TestParamInfo<Engine>& info) { return engineName(info.param); };
+const auto kEngineName = [](const ::testing::TestParamInfo<Engine>& info) { return EngineName(info.param); };
 
 // New stores of one engine: SQLite files in a folder, or databases of their own on the
 // test server. The reference stores the cases compare with are SQLite files.
@@ -255,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(AfterReadouts, KilledAdd,
                          ::testing::Combine(::testing::Values(Engine::Sqlite, Engine::Postgres),
                                             ::testing::Values(0, 1, 5, 19, 33)),
                          [](const auto& row) {
-                             return engineName(std::get<0>(row.param)) + "_" + std::to_string(std::get<1>(row.param));
+                             return EngineName(std::get<0>(row.param)) + "_" + std::to_string(std::get<1>(row.param));
                          });
 
 class ConcurrentAdds : public ::testing::TestWithParam<Engine> {};
@@ -438,17 +448,74 @@ TEST(ServerGoesAway, InTheMiddleOfAnAddThatReadoutIsNamedAndTheSameAddCompletesT
         EXPECT_EQ(adding.wait(), 6);
     }
     const std::string message = ReadFileText(errors);
-    const std::size_t named = message.find(": не сохранено: связь с сервером хранилища потеряна: ");
+    const std::size_t named = message.find(": не сохранено: связь с сервером хранилища потеряна (");
     ASSERT_NE(named, std::string::npos) << message;
     const std::string failed = message.substr(std::string("ortin4history: ").size(),
                                               named - std::string("ortin4history: ").size());
-    EXPECT_NE(std::find(files.begin(), files.end(), failed), files.end()) << message;
+    const auto failedAt = std::find(files.begin(), files.end(), failed);
+    ASSERT_NE(failedAt, files.end()) << message;
+    // The files after it were never tried, and the message says how many.
+    const auto notTried = std::to_string(files.end() - failedAt - 1);
+    EXPECT_NE(message.find("ortin4history: добавление остановлено: файлов не добавлялось: " + notTried + "\n"),
+              std::string::npos)
+        << message;
 
     server.start();
     EXPECT_EQ(run({"--store", store, "verify"}).Status, 0);
     const auto again = run(addArgs(store, "S", files));
     EXPECT_EQ(again.Status, 0);
     EXPECT_EQ(storeContent(store, "S"), storeContent(reference, "S"));
+    EXPECT_EQ(run({"--store", store, "verify"}).Status, 0);
+}
+
+// Outputs that a full disk stops half-way leave nothing behind: neither the file nor a
+// piece of it under another name.
+TEST(FullDisk, AnOutputThatCannotBeWrittenWholeLeavesNoFile)
+{
+    TempFolder folder;
+    const std::string store = folder.file("s.sqlite");
+    ASSERT_EQ(run(addArgs(store, "S", writeSeries(folder, 4))).Status, 0);
+    // The store held open here keeps its shared memory made and sized, so the limit
+    // meets only the outputs.
+    auto reader = history::OpenStore({history::StoreKind::SqliteFile, store, false}, history::StoreAccess::Read);
+    ASSERT_TRUE(reader.Store);
+    const std::string out = folder.file("out");
+    std::filesystem::create_directory(out);
+    const std::string errors = folder.file("errors.txt");
+    const FileLimit fourKib{4};  // two at the least: less than a readout and the report
+    EXPECT_EQ(run({"--store", store, "report", "--site", "S", "-o", out + "/report.txt"}, {}, errors, fourKib).Status, 5);
+    EXPECT_EQ(run({"--store", store, "export", "--site", "S", "-o", out + "/dat"}, {}, errors, fourKib).Status, 5);
+    EXPECT_EQ(ReadFileText(errors), "ortin4history: " + out + "/report.txt: не удается записать: диск заполнен\n"
+                                    "ortin4history: " + out + "/dat/r0.dat: не удается записать: диск заполнен\n");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(out)) {
+        if (!entry.is_directory())
+            left.push_back(entry.path().string());
+    }
+    EXPECT_TRUE(left.empty()) << left.front();
+}
+
+// An add that its store's disk stops names the readout it could not store and says
+// how many it never tried; run again with room, it completes the store.
+TEST(FullDisk, AStoppedAddSaysHowManyFilesItNeverTried)
+{
+    TempFolder folder;
+    const auto files = writeSeries(folder, 40);
+    const std::string store = folder.file("s.sqlite");
+    const std::string errors = folder.file("errors.txt");
+    EXPECT_EQ(run(addArgs(store, "S", files), {}, errors, FileLimit{1024}).Status, 6);
+    const std::string message = ReadFileText(errors);
+    const std::size_t named = message.find(": не сохранено: ");
+    ASSERT_NE(named, std::string::npos) << message;
+    const std::string failed = message.substr(std::string("ortin4history: ").size(),
+                                              named - std::string("ortin4history: ").size());
+    const auto failedAt = std::find(files.begin(), files.end(), failed);
+    ASSERT_NE(failedAt, files.end()) << message;
+    EXPECT_NE(message.find("ortin4history: добавление остановлено: файлов не добавлялось: "
+                           + std::to_string(files.end() - failedAt - 1) + "\n"),
+              std::string::npos)
+        << message;
+    EXPECT_EQ(run(addArgs(store, "S", files)).Status, 0);
     EXPECT_EQ(run({"--store", store, "verify"}).Status, 0);
 }
 

@@ -212,7 +212,11 @@ INSTANTIATE_TEST_SUITE_P(
         StoreTextCase{"password_in_the_user_part", "postgresql://ivan:s3cr:t@db:5432/h", "postgresql://ivan@db:5432/h"},
         StoreTextCase{"password_parameter", "postgres://db/h?sslmode=require&password=x&user=u",
                       "postgres://db/h?sslmode=require&user=u"},
-        StoreTextCase{"only_a_password_parameter", "postgresql://db/h?password=x", "postgresql://db/h"}),
+        StoreTextCase{"only_a_password_parameter", "postgresql://db/h?password=x", "postgresql://db/h"},
+        StoreTextCase{"first_of_two_parameters", "postgresql://db/h?password=x&sslmode=require",
+                      "postgresql://db/h?sslmode=require"},
+        StoreTextCase{"slash_and_at_sign_in_the_password", "postgresql://ivan:Pa/s@s@db:5432/h?sslpassword=k",
+                      "postgresql://ivan@db:5432/h"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(StartStore, TheGivenOneThenTheRememberedOne)

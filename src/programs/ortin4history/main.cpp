@@ -12,15 +12,17 @@
 
 int main(int argc, char** argv)
 {
-    ortin::SetUpProcess();
-    std::ios::sync_with_stdio(false);
+    // A password typed on the command line (a server's URI, a key=value string) is no
+    // longer shown in the list of processes once main() starts: ps reads the arguments
+    // where they are kept. Before that (while the system loads the program and its
+    // libraries) it can be seen; ~/.pgpass keeps it off the command line altogether.
     const std::vector<std::string> args(argv + 1, argv + argc);
-    // A password typed in a server's URI is no longer shown in the list of processes
-    // once the program has started (ps reads the arguments where they are kept).
     for (int i = 1; i < argc; ++i) {
         for (const auto& span : ortin::history::PasswordSpans(argv[i]))
             std::memset(argv[i] + span.Start, '*', span.Length);
     }
+    ortin::SetUpProcess();
+    std::ios::sync_with_stdio(false);
     // Standard output written straight through the system, so that a failed write says why.
     ortin::OutputFile standardOutput = ortin::OutputFile::standardOutput();
     ortin::OutputFileBuffer buffer(standardOutput);
